@@ -1,0 +1,19 @@
+#include "platform/ErrorReport.h"
+
+#include "platform/DeskError.h"
+#include "platform/MessageBox.h"
+
+namespace ErrorReport {
+
+QString boxText(const QString& message) {
+    if (!message.isEmpty() && message.back() > QLatin1Char('.')) {
+        return message + QLatin1Char('.');
+    }
+    return message;
+}
+
+void report(const std::exception& e) {
+    MessageBox::error(boxText(errorMessage(e)), MessageBox::programTitle());
+}
+
+}  // namespace ErrorReport

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QColor>
+#include <QWidget>
+
+// An LED sign: the caption drawn as a dot-matrix text, centred, lit dots in the segment
+// colour on black, unlit dots in the off colour.
+class LedDisplay : public QWidget {
+    Q_OBJECT
+public:
+    explicit LedDisplay(QWidget* parent = nullptr);
+
+    void setCaption(const QString& caption);
+    const QString& caption() const { return m_caption; }
+    void setSegmentOnColor(const QColor& color);
+    const QColor& segmentOnColor() const { return m_onColor; }
+    void setSegmentOffColor(const QColor& color);
+    const QColor& segmentOffColor() const { return m_offColor; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_caption;
+    QColor m_onColor{0, 255, 0};
+    QColor m_offColor{0, 51, 0};
+};

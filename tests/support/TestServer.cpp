@@ -1,0 +1,117 @@
+#include "support/TestServer.h"
+
+#include <mysql.h>
+#include <signal.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QtTest>
+
+QString TestServer::dir() {
+    const QByteArray env = qgetenv("DESK_TEST_DB_DIR");
+    return env.isEmpty() ? QStringLiteral(DESK_TEST_DB_DIR) : QString::fromLocal8Bit(env);
+}
+
+int TestServer::port() {
+    QFile f(dir() + QStringLiteral("/port"));
+    if (!f.open(QIODevice::ReadOnly)) {
+        qFatal("the test database server is not running (no %s)", qPrintable(f.fileName()));
+    }
+    return f.readAll().trimmed().toInt();
+}
+
+QString TestServer::socket() { return dir() + QStringLiteral("/mysqld.sock"); }
+
+TestServer::TestServer() {
+    m_mysql = mysql_init(nullptr);
+    const QByteArray sock = socket().toLocal8Bit();
+    const QByteArray db = database().toUtf8();
+    if (!mysql_real_connect(m_mysql, nullptr, "root", nullptr, db.constData(), 0,
+                            sock.constData(), CLIENT_MULTI_STATEMENTS)) {
+        qFatal("cannot reach the test database server: %s", mysql_error(m_mysql));
+    }
+    mysql_set_character_set(m_mysql, "utf8mb4");
+}
+
+TestServer::~TestServer() { mysql_close(m_mysql); }
+
+QList<QStringList> TestServer::query(const QString& sql) {
+    QList<QStringList> rows;
+    const QByteArray text = sql.toUtf8();
+    if (mysql_real_query(m_mysql, text.constData(), text.size()) != 0) {
+        qFatal("test SQL failed: %s\n%s", mysql_error(m_mysql), text.constData());
+    }
+    bool first = true;
+    do {
+        MYSQL_RES* res = mysql_store_result(m_mysql);
+        if (res) {
+            if (first) {
+                const unsigned n = mysql_num_fields(res);
+                while (MYSQL_ROW row = mysql_fetch_row(res)) {
+                    unsigned long* lengths = mysql_fetch_lengths(res);
+                    QStringList r;
+                    for (unsigned i = 0; i < n; ++i) {
+                        r << (row[i] ? QString::fromUtf8(row[i], lengths[i]) : QString());
+                    }
+                    rows << r;
+                }
+                first = false;
+            }
+            mysql_free_result(res);
+        } else if (mysql_field_count(m_mysql) != 0) {
+            qFatal("test SQL failed: %s", mysql_error(m_mysql));
+        }
+        const int next = mysql_next_result(m_mysql);
+        if (next > 0) {
+            qFatal("test SQL failed: %s\n%s", mysql_error(m_mysql), text.constData());
+        }
+        if (next != 0) {
+            break;
+        }
+    } while (true);
+    return rows;
+}
+
+QString TestServer::value(const QString& sql) {
+    const auto rows = query(sql);
+    return rows.isEmpty() || rows.first().isEmpty() ? QString() : rows.first().first();
+}
+
+qint64 TestServer::pid() {
+    QFile f(dir() + QStringLiteral("/mysqld.pid"));
+    if (!f.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    return f.readAll().trimmed().toLongLong();
+}
+
+void TestServer::freeze() { ::kill(static_cast<pid_t>(pid()), SIGSTOP); }
+
+void TestServer::thaw() { ::kill(static_cast<pid_t>(pid()), SIGCONT); }
+
+namespace {
+// A killed server that nobody has reaped yet is a zombie: it counts as gone.
+bool alive(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const QByteArray text = stat.readAll();
+    const qsizetype close = text.lastIndexOf(')');
+    return close > 0 && text.size() > close + 2 && text.at(close + 2) != 'Z';
+}
+}  // namespace
+
+void TestServer::kill() {
+    const qint64 p = pid();
+    ::kill(static_cast<pid_t>(p), SIGKILL);
+    for (int i = 0; i < 200 && alive(p); ++i) {
+        QTest::qWait(25);
+    }
+}
+
+void TestServer::restart() {
+    // Starts the server again on the same folder and port.
+    QProcess::execute(QStringLiteral(DESK_SOURCE_DIR "/scripts/testdb"),
+                      {QStringLiteral("resume"), dir()});
+}
