@@ -1,0 +1,203 @@
+-- Stored procedures of the queue service. The desks call them with every parameter bound
+-- as a string, through an account that may only EXECUTE them (desk_account.sql).
+--
+-- Parameters are wide VARCHARs on purpose: in strict mode an over-long value would raise
+-- "Data too long" before the body runs, so the width lets any string the desk sends reach
+-- the body as data and be answered there (no row, or a clear error).
+-- "Today" is CURDATE() of the server: the queue restarts every service day.
+
+SET SESSION sql_mode = 'STRICT_ALL_TABLES,ERROR_FOR_DIVISION_BY_ZERO,NO_AUTO_CREATE_USER,NO_ENGINE_SUBSTITUTION';
+
+DELIMITER ;;
+
+-- One row with the account's name, tenant and counter when the login is good; no row otherwise.
+DROP PROCEDURE IF EXISTS login_cek;;
+CREATE PROCEDURE login_cek(
+    IN vLevel VARCHAR(16000) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci,
+    IN vUser  VARCHAR(16000) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci,
+    IN vPass  VARCHAR(16000) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci)
+    READS SQL DATA
+    SQL SECURITY DEFINER
+BEGIN
+    SELECT u.user_fullname, u.tenant_id, t.tenant_nama, t.tenant_urusan, u.user_loket,
+           u.user_name
+      FROM user_account u
+      JOIN tenant t ON t.tenant_id = u.tenant_id
+     WHERE u.user_name = vUser
+       AND u.user_level = vLevel
+       AND u.user_active = 1
+       AND vPass <> ''
+       AND u.user_password = vPass COLLATE utf8mb4_nopad_bin;
+END;;
+
+-- What the desk shows: how many tickets wait today, the one ready to be called (the lowest
+-- waiting number) and the number called last today by any counter. No row when none waits.
+DROP PROCEDURE IF EXISTS admloket_notyetcalled_cek;;
+CREATE PROCEDURE admloket_notyetcalled_cek(
+    IN vTenant VARCHAR(16000) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci)
+    READS SQL DATA
+    SQL SECURITY DEFINER
+BEGIN
+    SELECT (SELECT COUNT(*)
+              FROM antrian w
+             WHERE w.tenant_id = vTenant AND w.ar_tanggal = CURDATE()
+               AND w.ar_status = 'waiting') AS sisa_antrian,
+           r.ar_id,
+           r.ar_nomorurut,
+           COALESCE((SELECT CAST(c.ar_nomorurut AS CHAR)
+                       FROM antrian c
+                      WHERE c.tenant_id = vTenant AND c.ar_tanggal = CURDATE()
+                        AND c.ar_status = 'called'
+                      ORDER BY c.called_at DESC, c.ar_nomorurut DESC
+                      LIMIT 1), '-') AS terakhir_dipanggil,
+           r.ar_nomorurut AS siap_dipanggil
+      FROM antrian r
+     WHERE r.tenant_id = vTenant AND r.ar_tanggal = CURDATE() AND r.ar_status = 'waiting'
+     ORDER BY r.ar_nomorurut
+     LIMIT 1;
+END;;
+
+-- Calls entry vID to counter vLoket. Calling an entry that was called already is a recall:
+-- it moves to this counter with a new call time. Every call lands in antrian_panggil. The
+-- entry's row lock serialises counters calling the same entry at the same moment.
+DROP PROCEDURE IF EXISTS admloket_call_new;;
+CREATE PROCEDURE admloket_call_new(
+    IN vID    VARCHAR(16000) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci,
+    IN vLoket VARCHAR(16000) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci)
+    MODIFIES SQL DATA
+    SQL SECURITY DEFINER
+BEGIN
+    DECLARE v_id BIGINT UNSIGNED;
+    DECLARE v_loket VARCHAR(10) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci;
+    DECLARE v_tenant VARCHAR(20) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci;
+    DECLARE v_nomor INT UNSIGNED;
+    DECLARE v_status VARCHAR(10) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci;
+    DECLARE v_now DATETIME(6);
+    DECLARE v_msg VARCHAR(128);
+    -- A lookup that finds nothing leaves its variable NULL, which the body checks.
+    DECLARE CONTINUE HANDLER FOR NOT FOUND BEGIN END;
+    DECLARE EXIT HANDLER FOR SQLEXCEPTION
+    BEGIN
+        ROLLBACK;
+        RESIGNAL;
+    END;
+
+    IF vLoket IS NULL OR TRIM(vLoket) = '' OR CHAR_LENGTH(TRIM(vLoket)) > 10 THEN
+        SIGNAL SQLSTATE '45000'
+            SET MESSAGE_TEXT = 'admloket_call_new: the counter number must be 1 to 10 characters';
+    END IF;
+    SET v_loket = TRIM(vLoket);
+    IF vID IS NULL OR TRIM(vID) NOT REGEXP '^[0-9]{1,19}$' THEN
+        SET v_msg = CONCAT('admloket_call_new: unknown queue entry ''', LEFT(vID, 40), '''');
+        SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = v_msg;
+    END IF;
+    SET v_id = CAST(TRIM(vID) AS UNSIGNED);
+
+    START TRANSACTION;
+    SELECT tenant_id, ar_nomorurut, ar_status
+      INTO v_tenant, v_nomor, v_status
+      FROM antrian
+     WHERE ar_id = v_id
+       FOR UPDATE;
+    IF v_tenant IS NULL THEN
+        SET v_msg = CONCAT('admloket_call_new: unknown queue entry ', v_id);
+        SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = v_msg;
+    END IF;
+    -- Taken after the lock: the later of two racing calls gets the later time.
+    SET v_now = NOW(6);
+    UPDATE antrian
+       SET ar_status = 'called', ar_loket = v_loket, called_at = v_now
+     WHERE ar_id = v_id;
+    INSERT INTO antrian_panggil (ar_id, ar_loket, tenant_id, ap_recall, called_at)
+    VALUES (v_id, v_loket, v_tenant, v_status = 'called', v_now);
+    COMMIT;
+
+    SELECT v_id AS ar_id, v_nomor AS ar_nomorurut, CAST(v_now AS DATETIME) AS called_at;
+END;;
+
+-- Entries of the tenant called today, the most recent call first.
+DROP PROCEDURE IF EXISTS antrian_called;;
+CREATE PROCEDURE antrian_called(
+    IN var_tenant VARCHAR(16000) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci)
+    READS SQL DATA
+    SQL SECURITY DEFINER
+BEGIN
+    SELECT ar_id, ar_nomorurut, CAST(called_at AS DATETIME) AS called_at
+      FROM antrian
+     WHERE tenant_id = var_tenant AND ar_tanggal = CURDATE() AND ar_status = 'called'
+     ORDER BY antrian.called_at DESC, ar_nomorurut DESC;
+END;;
+
+-- The account's current password (var_nip is the login name); no row for an unknown name.
+DROP PROCEDURE IF EXISTS user_cek_sandi;;
+CREATE PROCEDURE user_cek_sandi(
+    IN var_nip VARCHAR(16000) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci)
+    READS SQL DATA
+    SQL SECURITY DEFINER
+BEGIN
+    SELECT user_password AS sandi_sekarang
+      FROM user_account
+     WHERE user_name = var_nip;
+END;;
+
+-- Stores a new password. Refuses an unknown account and an empty or over-long password.
+DROP PROCEDURE IF EXISTS user_ubah_sandi;;
+CREATE PROCEDURE user_ubah_sandi(
+    IN var_user  VARCHAR(16000) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci,
+    IN var_sandi VARCHAR(16000) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci)
+    MODIFIES SQL DATA
+    SQL SECURITY DEFINER
+BEGIN
+    IF var_sandi IS NULL OR var_sandi = '' OR CHAR_LENGTH(var_sandi) > 255 THEN
+        SIGNAL SQLSTATE '45000'
+            SET MESSAGE_TEXT = 'user_ubah_sandi: the password must be 1 to 255 characters';
+    END IF;
+    IF NOT EXISTS (SELECT 1 FROM user_account WHERE user_name = var_user) THEN
+        SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'user_ubah_sandi: unknown account';
+    END IF;
+    UPDATE user_account SET user_password = var_sandi WHERE user_name = var_user;
+END;;
+
+-- Issues the next ticket of today for a tenant (kiosk, demo simulator, tests). The tenant's
+-- row lock serialises concurrent issues; the unique key backs it up.
+DROP PROCEDURE IF EXISTS antrian_ambil;;
+CREATE PROCEDURE antrian_ambil(
+    IN vTenant VARCHAR(16000) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci)
+    MODIFIES SQL DATA
+    SQL SECURITY DEFINER
+BEGIN
+    DECLARE v_tenant VARCHAR(20) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci;
+    DECLARE v_day DATE;
+    DECLARE v_nomor INT UNSIGNED;
+    DECLARE v_id BIGINT UNSIGNED;
+    DECLARE v_msg VARCHAR(128);
+    -- A lookup that finds nothing leaves its variable NULL, which the body checks.
+    DECLARE CONTINUE HANDLER FOR NOT FOUND BEGIN END;
+    DECLARE EXIT HANDLER FOR SQLEXCEPTION
+    BEGIN
+        ROLLBACK;
+        RESIGNAL;
+    END;
+
+    START TRANSACTION;
+    SELECT tenant_id INTO v_tenant FROM tenant WHERE tenant_id = vTenant FOR UPDATE;
+    IF v_tenant IS NULL THEN
+        SET v_msg = CONCAT('antrian_ambil: unknown tenant ''', LEFT(vTenant, 40), '''');
+        SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = v_msg;
+    END IF;
+    SET v_day = CURDATE();
+    SELECT ar_nomorurut INTO v_nomor
+      FROM antrian
+     WHERE tenant_id = v_tenant AND ar_tanggal = v_day
+     ORDER BY ar_nomorurut DESC
+     LIMIT 1
+       FOR UPDATE;
+    SET v_nomor = COALESCE(v_nomor, 0) + 1;
+    INSERT INTO antrian (tenant_id, ar_tanggal, ar_nomorurut) VALUES (v_tenant, v_day, v_nomor);
+    SET v_id = LAST_INSERT_ID();
+    COMMIT;
+
+    SELECT v_id AS ar_id, v_nomor AS ar_nomorurut;
+END;;
+
+DELIMITER ;

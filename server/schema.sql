@@ -1,0 +1,58 @@
+-- Queue service tables. Re-runnable: every statement leaves existing tables and rows alone.
+-- Plain InnoDB with a primary key on every table, so the schema also runs on a Galera cluster.
+
+CREATE TABLE IF NOT EXISTS tenant (
+    tenant_id     VARCHAR(20)  NOT NULL,
+    tenant_nama   VARCHAR(150) NOT NULL DEFAULT '',
+    tenant_urusan VARCHAR(255) NOT NULL DEFAULT '',
+    PRIMARY KEY (tenant_id)
+) ENGINE = InnoDB DEFAULT CHARSET = utf8mb4 COLLATE = utf8mb4_unicode_ci;
+
+-- Counter staff. Login names compare case-insensitively; passwords compare byte for byte,
+-- trailing spaces included (nopad_bin), and stay retrievable for user_cek_sandi.
+CREATE TABLE IF NOT EXISTS user_account (
+    user_id       INT UNSIGNED NOT NULL AUTO_INCREMENT,
+    user_name     VARCHAR(50)  NOT NULL,
+    user_password VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_nopad_bin NOT NULL,
+    user_fullname VARCHAR(150) NOT NULL DEFAULT '',
+    user_level    VARCHAR(30)  NOT NULL DEFAULT 'admin_loket',
+    user_active   TINYINT      NOT NULL DEFAULT 1,
+    tenant_id     VARCHAR(20)  NULL,
+    user_loket    VARCHAR(10)  NOT NULL DEFAULT '',
+    PRIMARY KEY (user_id),
+    UNIQUE KEY uq_user_name (user_name),
+    KEY ix_user_tenant (tenant_id)
+) ENGINE = InnoDB DEFAULT CHARSET = utf8mb4 COLLATE = utf8mb4_unicode_ci;
+
+-- One row per ticket. Numbers restart at 1 every service day (ar_tanggal).
+-- ar_status is 'waiting' until a counter calls the ticket, then 'called'; ar_loket and
+-- called_at hold the latest call (a recall moves them).
+CREATE TABLE IF NOT EXISTS antrian (
+    ar_id        BIGINT UNSIGNED NOT NULL AUTO_INCREMENT,
+    tenant_id    VARCHAR(20)     NOT NULL,
+    ar_tanggal   DATE            NOT NULL,
+    ar_nomorurut INT UNSIGNED    NOT NULL,
+    ar_status    ENUM ('waiting', 'called') NOT NULL DEFAULT 'waiting',
+    ar_loket     VARCHAR(10)     NULL,
+    created_at   DATETIME        NOT NULL DEFAULT CURRENT_TIMESTAMP,
+    called_at    DATETIME(6)     NULL,
+    PRIMARY KEY (ar_id),
+    UNIQUE KEY uq_antrian_nomor (tenant_id, ar_tanggal, ar_nomorurut),
+    -- Waiting count and lowest waiting ticket (InnoDB appends ar_id: covering).
+    KEY ix_antrian_status_nomor (tenant_id, ar_tanggal, ar_status, ar_nomorurut),
+    -- Called list and ticket called last, newest first by a backward scan (covering).
+    KEY ix_antrian_status_called (tenant_id, ar_tanggal, ar_status, called_at, ar_nomorurut)
+) ENGINE = InnoDB DEFAULT CHARSET = utf8mb4 COLLATE = utf8mb4_unicode_ci;
+
+-- Every call and recall, as made.
+CREATE TABLE IF NOT EXISTS antrian_panggil (
+    ap_id     BIGINT UNSIGNED NOT NULL AUTO_INCREMENT,
+    ar_id     BIGINT UNSIGNED NOT NULL,
+    ar_loket  VARCHAR(10)     NOT NULL,
+    tenant_id VARCHAR(20)     NOT NULL,
+    ap_recall TINYINT         NOT NULL DEFAULT 0,
+    called_at DATETIME(6)     NOT NULL,
+    PRIMARY KEY (ap_id),
+    KEY ix_panggil_entry (ar_id),
+    KEY ix_panggil_tenant (tenant_id, called_at)
+) ENGINE = InnoDB DEFAULT CHARSET = utf8mb4 COLLATE = utf8mb4_unicode_ci;
