@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class DbConnection;
+
+// A procedure call through the connection. The call text names its parameters with a colon
+// (":vTenant"); each is bound by name to a text value and sent to the server as a bound
+// value of a server-side prepared statement, never pasted into the SQL. The first result set
+// is kept in memory; every further result of the call is read and dropped, so the
+// connection stays usable.
+class DbQuery {
+public:
+    explicit DbQuery(DbConnection& connection);
+    ~DbQuery();
+    DbQuery(const DbQuery&) = delete;
+    DbQuery& operator=(const DbQuery&) = delete;
+
+    // Drops the result; the call text and bound values stay.
+    void close();
+    bool active() const { return m_active; }
+
+    // Replaces the call and its parameters.
+    void setSql(const QString& sql);
+    const QString& sql() const { return m_sql; }
+    QStringList paramNames() const;
+    // Binds a named parameter of the call text as a string; throws for an unknown name.
+    void bind(const QString& name, const QString& value);
+
+    // Runs the call, opening the connection first when it is closed. open() wants a result
+    // set; execute() takes what comes. Both throw DeskError with the message of the server,
+    // the client library or this layer.
+    void open();
+    void execute();
+
+    int recordCount() const { return static_cast<int>(m_rows.size()); }
+    // The current row's field by name, as text (NULL and "no row" read as empty) or as an
+    // integer (empty reads as 0). A name the result does not have throws.
+    QString fieldText(const QString& name) const;
+    int fieldInt(const QString& name) const;
+
+    void first() { m_row = 0; }
+    void next();
+    bool eof() const { return m_row >= m_rows.size(); }
+    // The current row's number, counted from 1.
+    int recNo() const { return static_cast<int>(m_row) + 1; }
+
+private:
+    struct Param {
+        QString name;
+        std::optional<QString> value;
+    };
+    using Row = QList<std::optional<QByteArray>>;
+
+    void run(bool wantResult);
+    qsizetype column(const QString& name) const;
+
+    DbConnection& m_connection;
+    QString m_sql;
+    QByteArray m_serverSql;      // the text with '?' in place of each :name
+    QList<qsizetype> m_order;   // for each '?', the index of its parameter
+    QList<Param> m_params;
+    bool m_active = false;
+    QStringList m_fields;
+    QList<Row> m_rows;
+    qsizetype m_row = 0;
+};

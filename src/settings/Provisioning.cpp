@@ -1,0 +1,59 @@
+#include "settings/Provisioning.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "platform/DeskError.h"
+#include "platform/Paths.h"
+
+namespace Provisioning {
+
+QString configurationFile() {
+    return Paths::installFolder() + QStringLiteral("/config/configuration.ini");
+}
+
+namespace {
+
+bool createFolder(QString folder) {
+    if (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) {
+        folder.chop(1);
+    }
+    if (QFileInfo(folder).isDir()) {
+        return true;
+    }
+    const QString parent = QFileInfo(folder).path();
+    return parent != folder && createFolder(parent) && QDir().mkdir(folder);
+}
+
+}  // namespace
+
+bool EnsureDirectory(const QString& path) {
+    if (!createFolder(path)) {
+        throw DeskError(QStringLiteral("Failed to create directory: %1").arg(path));
+    }
+    return true;
+}
+
+void provision() {
+    const QString working = Paths::workingFolder();
+    const QString target = working + QStringLiteral("/config/configuration.ini");
+    if (QFileInfo(target).isFile()) {
+        return;
+    }
+    EnsureDirectory(working + QStringLiteral("/config/"));
+    const QString source = working + QStringLiteral("/config-default/configuration.ini");
+    if (!QFileInfo(source).isFile()) {
+        throw DeskError(QStringLiteral("Cannot copy %1 to %2: the file was not found")
+                            .arg(source, target));
+    }
+    // QFile::copy never overwrites an existing target.
+    QFile file(source);
+    if (!file.copy(target)) {
+        throw DeskError(
+            QStringLiteral("Cannot copy %1 to %2: %3").arg(source, target, file.errorString()));
+    }
+}
+
+}  // namespace Provisioning
+

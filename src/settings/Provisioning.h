@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+// The configuration file's place, and putting a default copy there on first start.
+namespace Provisioning {
+
+// Install folder + "/config/configuration.ini": the file the desk reads and writes.
+QString configurationFile();
+
+// When the working folder has no config/configuration.ini file, creates config/ there and
+// copies config-default/configuration.ini into it, never overwriting. Errors pass through
+// as DeskError.
+void provision();
+
+// True when the folder exists at the end; creates missing folders outermost first.
+// Throws DeskError "Failed to create directory: <path>" when a creation fails.
+bool EnsureDirectory(const QString& path);
+
+}  // namespace Provisioning

@@ -1,0 +1,64 @@
+#include "NetNamespace.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QStringList>
+#include <QtTest>
+
+namespace {
+
+const char kInsideVariable[] = "DESK_TEST_NETNS";
+// The exit code of the setup script when the namespace cannot be configured.
+constexpr int kSetupFailed = 77;
+
+QString setupScript(const NetNamespace::Setup& setup) {
+    QStringList steps;
+    if (setup.loopbackUp) {
+        steps << QStringLiteral("ip link set lo up");
+    }
+    steps << QStringLiteral("sysctl -qw net.ipv4.icmp_echo_ignore_all=%1")
+                 .arg(setup.answerEcho ? 0 : 1);
+    steps << (setup.datagramSockets
+                  ? QStringLiteral("sysctl -qw 'net.ipv4.ping_group_range=0 2147483647'")
+                  : QStringLiteral("sysctl -qw 'net.ipv4.ping_group_range=1 0'"));
+    return QStringLiteral("{ %1; } || exit %2; exec \"$0\" \"$@\"")
+        .arg(steps.join(QStringLiteral(" && ")))
+        .arg(kSetupFailed);
+}
+
+}  // namespace
+
+namespace NetNamespace {
+
+bool inside() {
+    return qEnvironmentVariableIsSet(kInsideVariable);
+}
+
+void rerun(const Setup& setup) {
+    if (QProcess::execute(QStringLiteral("unshare"),
+                          {QStringLiteral("-n"), QStringLiteral("true")}) != 0) {
+        QSKIP("unshare -n is not permitted here: private network namespaces need root");
+    }
+    QString test = QString::fromLatin1(QTest::currentTestFunction());
+    if (QTest::currentDataTag() != nullptr) {
+        test += QLatin1Char(':') + QString::fromUtf8(QTest::currentDataTag());
+    }
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kInsideVariable), QStringLiteral("1"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QStringLiteral("unshare"),
+                {QStringLiteral("-n"), QStringLiteral("sh"), QStringLiteral("-c"),
+                 setupScript(setup), QCoreApplication::applicationFilePath(), test});
+    QVERIFY2(child.waitForFinished(60000), "the run in the network namespace did not end");
+    const QByteArray output = child.readAll();
+    if (child.exitStatus() == QProcess::NormalExit && child.exitCode() == kSetupFailed) {
+        QSKIP(qPrintable(QStringLiteral("cannot configure the network namespace:\n") +
+                         QString::fromLocal8Bit(output)));
+    }
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+             output.constData());
+}
+
+}  // namespace NetNamespace

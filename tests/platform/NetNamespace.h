@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+// Runs a test row again in a private network namespace of its own, so that ICMP tests can
+// switch loopback and kernel settings without touching the machine's network.
+//
+//   if (!NetNamespace::inside()) {
+//       NetNamespace::rerun({.loopbackUp = false});
+//       return;
+//   }
+//   ... the test body, now inside the namespace ...
+namespace NetNamespace {
+
+struct Setup {
+    bool loopbackUp = true;
+    bool answerEcho = true;        // false: the kernel ignores every echo request
+    bool datagramSockets = false;  // true: everyone may open ICMP datagram sockets
+};
+
+// True in the re-executed test process.
+bool inside();
+
+// Re-executes the current test function and data row under `unshare -n` with the given
+// setup, and fails the current test when that run fails. Skips the test when this
+// machine does not allow a private network namespace.
+void rerun(const Setup& setup);
+
+}  // namespace NetNamespace
