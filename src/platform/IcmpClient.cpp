@@ -145,19 +145,22 @@ std::optional<IcmpClient::Outcome> classifyRaw(const Echo& echo, const uint8_t* 
     return {};
 }
 
-// An ICMP error the kernel matched to our datagram socket; it hands back the ICMP part of
-// our request with it.
+// An ICMP error the kernel matched to our datagram socket by id; it hands back the ICMP
+// part of the request it quotes, and that request's destination as the message's address.
 std::optional<IcmpClient::Outcome> readErrorQueue(const Echo& echo, int fd) {
     std::array<uint8_t, 512> data;
     std::array<char, 512> control;
     iovec io{data.data(), data.size()};
+    sockaddr_in destination{};
     msghdr message{};
+    message.msg_name = &destination;
+    message.msg_namelen = sizeof destination;
     message.msg_iov = &io;
     message.msg_iovlen = 1;
     message.msg_control = control.data();
     message.msg_controllen = control.size();
     const ssize_t size = ::recvmsg(fd, &message, MSG_ERRQUEUE | MSG_DONTWAIT);
-    if (size < 0) {
+    if (size < 0 || destination.sin_addr.s_addr != echo.target.s_addr) {
         return {};
     }
     for (cmsghdr* c = CMSG_FIRSTHDR(&message); c != nullptr; c = CMSG_NXTHDR(&message, c)) {
@@ -202,6 +205,56 @@ int openSocket(bool& datagram) {
     return fd;
 }
 
+std::array<uint8_t, kEchoSize> echoRequest(const Echo& echo) {
+    std::array<uint8_t, kEchoSize> request{};
+    icmphdr header{};
+    header.type = ICMP_ECHO;
+    header.un.echo.id = htons(echo.id);
+    header.un.echo.sequence = htons(echo.sequence);
+    std::memcpy(request.data(), &header, sizeof header);
+    std::memcpy(request.data() + ICMP_MINLEN, kPayload, kPayloadSize);
+    header.checksum = checksum(request.data(), request.size());
+    std::memcpy(request.data(), &header, sizeof header);
+    return request;
+}
+
+// Waits until the deadline for an answer to our echo, passing over everything else.
+IcmpClient::Outcome waitForAnswer(const Echo& echo, int fd, Clock::time_point deadline) {
+    for (;;) {
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        pollfd waiting{fd, POLLIN, 0};
+        const int ready = ::poll(&waiting, 1, static_cast<int>(std::max<long long>(0, left)));
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        if (ready < 0) {
+            throw DeskError(
+                QStringLiteral("Cannot wait for the echo reply: %1").arg(systemError(errno)));
+        }
+        if (ready == 0) {
+            return IcmpClient::Outcome::Timeout;
+        }
+        if ((waiting.revents & POLLERR) != 0) {
+            if (echo.datagram) {
+                if (const auto outcome = readErrorQueue(echo, fd)) {
+                    return *outcome;
+                }
+            }
+            // A raw socket also flags some ICMP errors as a pending socket error; the packet
+            // itself arrives as data. Clear the flag so that poll waits again.
+            int pending = 0;
+            socklen_t length = sizeof pending;
+            ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &pending, &length);
+        }
+        if ((waiting.revents & POLLIN) != 0) {
+            if (const auto outcome = readAnswer(echo, fd)) {
+                return *outcome;
+            }
+        }
+    }
+}
+
 }  // namespace
 
 IcmpClient::Outcome IcmpClient::ping() {
@@ -212,19 +265,11 @@ IcmpClient::Outcome IcmpClient::ping() {
         const int on = 1;
         ::setsockopt(socket.fd(), IPPROTO_IP, IP_RECVERR, &on, sizeof on);
     }
+    // A datagram socket replaces the id with its own.
     echo.id = static_cast<uint16_t>(QRandomGenerator::global()->bounded(1, 0x10000));
     echo.sequence = ++g_sequence;
 
-    std::array<uint8_t, kEchoSize> request{};
-    icmphdr header{};
-    header.type = ICMP_ECHO;
-    header.un.echo.id = htons(echo.id);
-    header.un.echo.sequence = htons(echo.sequence);
-    std::memcpy(request.data(), &header, sizeof header);
-    std::memcpy(request.data() + ICMP_MINLEN, kPayload, kPayloadSize);
-    header.checksum = checksum(request.data(), request.size());
-    std::memcpy(request.data(), &header, sizeof header);
-
+    const auto request = echoRequest(echo);
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_addr = echo.target;
@@ -233,35 +278,6 @@ IcmpClient::Outcome IcmpClient::ping() {
         throw DeskError(QStringLiteral("Cannot send the echo request to '%1': %2")
                             .arg(m_host, systemError(errno)));
     }
-
-    const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(0, m_receiveTimeout));
-    for (;;) {
-        const auto left =
-            std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        pollfd waiting{socket.fd(), POLLIN, 0};
-        const int ready = ::poll(&waiting, 1, static_cast<int>(std::max<long long>(0, left)));
-        if (ready < 0 && errno == EINTR) {
-            continue;
-        }
-        if (ready <= 0) {
-            return Outcome::Timeout;
-        }
-        if ((waiting.revents & POLLERR) != 0) {
-            if (echo.datagram) {
-                if (const auto outcome = readErrorQueue(echo, socket.fd())) {
-                    return *outcome;
-                }
-            }
-            // A raw socket also flags some ICMP errors as a pending socket error; the packet
-            // itself arrives as data. Clear the flag so that poll waits again.
-            int pending = 0;
-            socklen_t length = sizeof pending;
-            ::getsockopt(socket.fd(), SOL_SOCKET, SO_ERROR, &pending, &length);
-        }
-        if ((waiting.revents & POLLIN) != 0) {
-            if (const auto outcome = readAnswer(echo, socket.fd())) {
-                return *outcome;
-            }
-        }
-    }
+    return waitForAnswer(echo, socket.fd(),
+                         Clock::now() + std::chrono::milliseconds(std::max(0, m_receiveTimeout)));
 }
