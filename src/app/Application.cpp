@@ -1,0 +1,14 @@
+#include "app/Application.h"
+
+#include "platform/ErrorReport.h"
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool Application::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+        ErrorReport::report(e);
+    }
+    return false;
+}

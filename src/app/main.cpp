@@ -1,6 +1,20 @@
-#include <QApplication>
+#include <memory>
+
+#include "app/Application.h"
+#include "data/Tdm.h"
+#include "desk/TfMain.h"
+#include "dialogs/TfConnectionConfig.h"
+#include "dialogs/TfPassword.h"
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    return 0;
+    Application app(argc, argv);
+    // The data module first: it fixes where the client library is loaded from.
+    Tdm dm;
+    TfMain fMain(dm);
+    // One hidden instance of each settings dialog, as the desk keeps them; every opening
+    // makes a fresh one.
+    fMain.fConnectionConfig = new TfConnectionConfig(fMain, &fMain);
+    fMain.fPassword = new TfPassword(fMain, &fMain);
+    fMain.showAtStartup();
+    return app.exec();
 }

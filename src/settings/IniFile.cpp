@@ -154,27 +154,3 @@ void IniFile::save() {
         throw DeskError(QStringLiteral("Unable to write to %1").arg(m_path));
     }
 }
-
-int toInterval(const QString& text) {
-    bool ok = false;
-    int value = 0;
-    const QString& t = text;
-    // Decimal digits with an optional sign, and nothing else.
-    qsizetype i = 0;
-    if (i < t.size() && (t.at(i) == QLatin1Char('+') || t.at(i) == QLatin1Char('-'))) {
-        ++i;
-    }
-    bool digits = i < t.size();
-    for (qsizetype j = i; j < t.size(); ++j) {
-        if (t.at(j) < QLatin1Char('0') || t.at(j) > QLatin1Char('9')) {
-            digits = false;
-        }
-    }
-    if (digits) {
-        value = t.toInt(&ok, 10);
-    }
-    if (!ok) {
-        throw DeskError(QStringLiteral("'%1' is not a valid integer value").arg(text));
-    }
-    return value;
-}

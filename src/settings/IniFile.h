@@ -51,7 +51,3 @@ private:
     bool m_endsWithEol = true;
     QList<Line> m_lines;
 };
-
-// The poll interval's text as a whole number: decimal, optional sign, signed 32-bit range,
-// nothing else. Throws DeskError naming the text when it is not one.
-int toInterval(const QString& text);

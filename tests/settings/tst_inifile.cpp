@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include "platform/DeskError.h"
+#include "platform/Convert.h"
 #include "settings/IniFile.h"
 
 namespace {
@@ -117,11 +118,11 @@ void TestIniFile::interval() {
     QFETCH(bool, valid);
     QFETCH(int, value);
     if (valid) {
-        QCOMPARE(toInterval(text), value);
+        QCOMPARE(strToInt(text), value);
     } else {
-        QVERIFY_THROWS_EXCEPTION(DeskError, toInterval(text));
+        QVERIFY_THROWS_EXCEPTION(DeskError, strToInt(text));
         try {
-            toInterval(text);
+            strToInt(text);
         } catch (const DeskError& e) {
             QVERIFY2(e.message().contains(QLatin1Char('\'') + text + QLatin1Char('\'')),
                      qPrintable(e.message()));

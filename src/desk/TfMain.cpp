@@ -1,0 +1,603 @@
+#include "desk/TfMain.h"
+
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <cmath>
+
+#include "data/ServerProbe.h"
+#include "data/Tdm.h"
+#include "dialogs/TfConnectionConfig.h"
+#include "dialogs/TfInfo.h"
+#include "dialogs/TfPassword.h"
+#include "dialogs/TfRecall.h"
+#include "platform/Bitmap.h"
+#include "platform/Convert.h"
+#include "platform/DeskError.h"
+#include "platform/ErrorReport.h"
+#include "platform/LabeledEdit.h"
+#include "platform/LedDisplay.h"
+#include "platform/LedLamp.h"
+#include "platform/MessageBox.h"
+#include "platform/Panel.h"
+#include "platform/Paths.h"
+#include "platform/Placement.h"
+#include "platform/SoundOutput.h"
+#include "platform/StatusBar.h"
+#include "platform/StringGrid.h"
+#include "platform/Timer.h"
+#include "settings/IniFile.h"
+#include "settings/Provisioning.h"
+
+namespace {
+
+constexpr int kVkF9 = 120;
+constexpr int kVkF12 = 123;
+
+QFont segoe(int pixelSize, bool bold = false, const QString& family = QStringLiteral("Segoe UI")) {
+    QFont font(family);
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    return font;
+}
+
+template <typename T>
+T* named(T* widget, const char* name) {
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+QToolButton* pictureButton(QWidget* parent, const char* name) {
+    auto* button = named(new QToolButton(parent), name);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+}  // namespace
+
+TfMain::TfMain(Tdm& dataModule, QWidget* parent) : QWidget(parent), dm(dataModule) {
+    setObjectName(QStringLiteral("fMain"));
+    buildControls();
+    ErrorReport::guard([this] { FormCreate(); });
+}
+
+TfMain::~TfMain() = default;
+
+void TfMain::buildControls() {
+    setWindowTitle(QStringLiteral("fMain"));
+    setFont(segoe(12));
+    setFocusPolicy(Qt::StrongFocus);
+    resize(kClientWidth, kClientHeight);
+
+    pnlNamaLoket = named(new Panel(this), "pnlNamaLoket");
+    pnlNamaLoket->setFont(segoe(20, true));
+    pnlNamaLoket->setCaption(QStringLiteral("pnlNamaLoket"));
+    bvl2 = named(new QFrame(pnlNamaLoket), "bvl2");
+    bvl2->setFrameShape(QFrame::HLine);
+    bvl2->setFrameShadow(QFrame::Sunken);
+
+    pnlButton = named(new Panel(this), "pnlButton");
+    pnlButton->setOuterBevel(Panel::Bevel::Raised);
+    btnCall = pictureButton(pnlButton, "btnCall");
+    btnCall->setText(QStringLiteral("Call [ F9 ]"));
+    btnCall->setFont(segoe(20, true));
+    btnCall->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    btnRecall = pictureButton(pnlButton, "btnRecall");
+    btnRecall->setText(QStringLiteral("Recall [ F12 ]"));
+    btnRecall->setFont(segoe(20, true));
+    btnRecall->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+
+    pnlFooter = named(new Panel(this), "pnlFooter");
+    pnlStatus = named(new Panel(pnlFooter), "pnlStatus");
+    pnlStatus->setFont(segoe(19, true, QStringLiteral("Segoe UI Semibold")));
+
+    const QFont captionFont = segoe(15, true, QStringLiteral("Segoe UI Semibold"));
+    const QFont figureFont = segoe(15, true);
+    auto label = [&](const char* name, const QString& text, const QFont& font, int left,
+                     int top) {
+        auto* l = named(new QLabel(text, pnlStatus), name);
+        l->setFont(font);
+        l->adjustSize();
+        l->move(left, top);
+        return l;
+    };
+    lbAntrianTerakhirDipanggil11 = label("lbAntrianTerakhirDipanggil11",
+                                         QStringLiteral("Antrian terakhir dipanggil"),
+                                         captionFont, 16, 1);
+    lbAntrianSiapDipanggil11 = label("lbAntrianSiapDipanggil11",
+                                     QStringLiteral("Antrian siap dipanggil"), captionFont, 16, 22);
+    lbSisaAntrian11 =
+        label("lbSisaAntrian11", QStringLiteral("Sisa antrian"), captionFont, 16, 43);
+    lbAntrianTerakhirDipanggil1 =
+        label("lbAntrianTerakhirDipanggil1", QStringLiteral(":"), captionFont, 208, 1);
+    lbAntrianSiapDipanggil1 =
+        label("lbAntrianSiapDipanggil1", QStringLiteral(":"), captionFont, 208, 22);
+    lbSisaAntrian1 = label("lbSisaAntrian1", QStringLiteral(":"), captionFont, 208, 43);
+    lbAntrianTerakhirDipanggil =
+        label("lbAntrianTerakhirDipanggil", QStringLiteral("0"), figureFont, 216, 2);
+    lbAntrianSiapDipanggil =
+        label("lbAntrianSiapDipanggil", QStringLiteral("0"), figureFont, 216, 23);
+    lbSisaAntrian = label("lbSisaAntrian", QStringLiteral("0"), figureFont, 216, 44);
+    for (QLabel* figure : {lbAntrianTerakhirDipanggil, lbAntrianSiapDipanggil, lbSisaAntrian}) {
+        figure->setMinimumWidth(200);
+    }
+
+    btnInfo = pictureButton(pnlStatus, "btnInfo");
+    btnInfo->setToolTip(QStringLiteral("Info"));
+    btnLogout = pictureButton(pnlStatus, "btnLogout");
+    btnLogout->setToolTip(QStringLiteral("LogOut"));
+    btnChangePassword = pictureButton(pnlStatus, "btnChangePassword");
+    btnChangePassword->setToolTip(QStringLiteral("Ubah Password"));
+    btnCheck = named(new QPushButton(QStringLiteral("Check"), pnlStatus), "btnCheck");
+    btnCheck->setFlat(true);
+    btnCheck->hide();
+
+    btnStart = named(new QPushButton(QStringLiteral("Start"), pnlFooter), "btnStart");
+    btnStart->hide();
+    jvldQueueStatus = named(new LedLamp(pnlFooter), "jvldQueueStatus");
+    jvldQueueStatus->hide();
+    lbQueueStatus = named(new QLabel(pnlFooter), "lbQueueStatus");
+    lbQueueStatus->hide();
+    rzl1 = named(new LedDisplay(pnlFooter), "rzl1");
+    rzl1->setCaption(QStringLiteral("Antrian Tersedia"));
+
+    sb1 = named(new StatusBar({150, 150, 100, 100}, this), "sb1");
+    sb1->hide();
+
+    pnlLogin = named(new Panel(this), "pnlLogin");
+    pnlLogin->setOuterBevel(Panel::Bevel::Raised);
+    pnlLogin->setInnerBevel(Panel::Bevel::Lowered);
+    pnlLogin->setGeometry(157, 108, 281, 373);
+    img1 = named(new QLabel(pnlLogin), "img1");
+    img1->setGeometry(80, 32, 121, 145);
+    img1->setScaledContents(true);
+    lbeUsername = named(new LabeledEdit(QStringLiteral("Username"), pnlLogin), "lbeUsername");
+    lbeUsername->place(48, 224, 189, 23);
+    lbePassword = named(new LabeledEdit(QStringLiteral("Password"), pnlLogin), "lbePassword");
+    lbePassword->place(48, 272, 189, 23);
+    lbePassword->setEchoMode(QLineEdit::Password);
+    btLogin = named(new QPushButton(QStringLiteral("Login"), pnlLogin), "btLogin");
+    btLogin->setGeometry(48, 301, 75, 25);
+    setTabOrder(lbeUsername, lbePassword);
+    setTabOrder(lbePassword, btLogin);
+    lbeUsername->installEventFilter(this);
+    lbePassword->installEventFilter(this);
+
+    tmrQueue = new Timer(this);
+    tmrQueue->setObjectName(QStringLiteral("tmrQueue"));
+
+    auto handler = [this](void (TfMain::*method)()) {
+        return [this, method] { ErrorReport::guard([this, method] { (this->*method)(); }); };
+    };
+    connect(btLogin, &QPushButton::clicked, this, handler(&TfMain::btLoginClick));
+    connect(btnLogout, &QToolButton::clicked, this, handler(&TfMain::btnLogoutClick));
+    connect(btnStart, &QPushButton::clicked, this, handler(&TfMain::btnStartClick));
+    connect(btnCheck, &QPushButton::clicked, this, handler(&TfMain::btnCheckClick));
+    connect(tmrQueue, &Timer::timeout, this, handler(&TfMain::tmrQueueTimer));
+    connect(btnCall, &QToolButton::clicked, this, handler(&TfMain::btnCallClick));
+    connect(btnRecall, &QToolButton::clicked, this, handler(&TfMain::btnRecallClick));
+    connect(btnChangePassword, &QToolButton::clicked, this,
+            handler(&TfMain::btnChangePasswordClick));
+    connect(btnInfo, &QToolButton::clicked, this, handler(&TfMain::btnInfoClick));
+
+    arrangePanels();
+}
+
+void TfMain::arrangePanels() {
+    const int w = width();
+    const int h = height();
+    constexpr int kTitleHeight = 75;
+    constexpr int kFooterHeight = 141;
+    pnlNamaLoket->setGeometry(0, 0, w, kTitleHeight);
+    bvl2->setGeometry(0, kTitleHeight - 2, w, 2);
+    pnlFooter->setGeometry(0, h - kFooterHeight, w, kFooterHeight);
+    pnlButton->setGeometry(0, kTitleHeight, w, h - kTitleHeight - kFooterHeight);
+    sb1->setGeometry(0, h - 19, w, 19);
+
+    // The footer: the figures along its top, the LED banner along its bottom (margin 5).
+    constexpr int kFooterMargin = 5;
+    const int inner = w - 2 * kFooterMargin;
+    pnlStatus->setGeometry(kFooterMargin, kFooterMargin, inner, 68);
+    rzl1->setGeometry(kFooterMargin, kFooterHeight - kFooterMargin - 30, inner, 30);
+    // Picture buttons aligned right inside the figures panel (margins 15 top and bottom,
+    // 5 right), the info button outermost.
+    int right = inner - 5;
+    for (auto [button, width] : {std::pair{btnInfo, 37}, std::pair{btnLogout, 49},
+                                 std::pair{btnChangePassword, 49}}) {
+        right -= width;
+        button->setGeometry(right, 15, width, 38);
+    }
+    FormResize();
+}
+
+void TfMain::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    arrangePanels();
+}
+
+void TfMain::FormCreate() {
+    btnLogoutClick();
+    const QString images = Paths::installFolder() + QStringLiteral("/image/");
+    btnCall->setIcon(loadTransparentBitmap(images + QStringLiteral("call.bmp")));
+    btnRecall->setIcon(loadTransparentBitmap(images + QStringLiteral("recall.bmp")));
+    btnInfo->setIcon(loadTransparentBitmap(images + QStringLiteral("info.bmp")));
+    btnLogout->setIcon(loadTransparentBitmap(images + QStringLiteral("logout.bmp")));
+    btnChangePassword->setIcon(loadTransparentBitmap(images + QStringLiteral("ubahPassword.bmp")));
+    img1->setPixmap(loadTransparentBitmap(images + QStringLiteral("logo1.bmp")));
+    for (QToolButton* b : {btnCall, btnRecall, btnInfo, btnLogout, btnChangePassword}) {
+        b->setIconSize(b->icon().availableSizes().value(0));
+    }
+    Provisioning::provision();
+}
+
+void TfMain::showAtStartup() {
+    FormShow();
+    centreOnScreen(*this);
+    show();
+    m_shownOnce = true;
+}
+
+void TfMain::FormShow() {
+    ServerConnect();
+    ProbeServer(iniServerName, idcmpclnt1, ServerStatus);
+    if (ServerStatus != 0) {
+        try {
+            dm.fd.close();
+            dm.fd.open();
+        } catch (const std::exception&) {
+            // The operator learns of it when the sign-in fails.
+        }
+        return;
+    }
+    MessageBox::error(QStringLiteral("Tidak dapat terhubung ke server, silahkan lakukan pengaturan!"),
+                      MessageBox::programTitle());
+    openConnectionSettings();
+}
+
+void TfMain::openConnectionSettings() {
+    auto* dialog = new TfConnectionConfig(*this, this);
+    fConnectionConfig = dialog;
+    dialog->setWindowTitle(QStringLiteral("Pengaturan Koneksi Database"));
+    dialog->lbeIP->setText(iniServerName);
+    dialog->lbePort->setText(iniPort);
+    centreOnScreen(*dialog);
+    dialog->exec();
+}
+
+void TfMain::FormResize() {
+    const int w = pnlButton->width();
+    const double half = (w - 2.0 * kButtonPanelMargin) / 2.0;
+    // Round half to even.
+    const int buttonWidth = static_cast<int>(std::nearbyint(half));
+    const int innerHeight = pnlButton->height() - 2 * kButtonPanelMargin;
+    btnCall->setGeometry(kButtonPanelMargin, kButtonPanelMargin, buttonWidth, innerHeight);
+    btnRecall->setGeometry(w - kButtonPanelMargin - btnCall->width(), kButtonPanelMargin,
+                           btnCall->width(), innerHeight);
+}
+
+void TfMain::keyPressEvent(QKeyEvent* event) {
+    const int vk = event->key() == Qt::Key_F9    ? kVkF9
+                   : event->key() == Qt::Key_F12 ? kVkF12
+                                                 : 0;
+    ErrorReport::guard([&] { FormKeyDown(vk); });
+    QWidget::keyPressEvent(event);
+}
+
+void TfMain::FormKeyDown(int virtualKey) {
+    if (LoginState != QLatin1String("LI")) {
+        return;
+    }
+    if (virtualKey == kVkF9) {
+        btnCallClick();
+    }
+    if (virtualKey == kVkF12) {
+        btnRecallClick();
+    }
+}
+
+bool TfMain::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == lbeUsername || watched == lbePassword) && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            ErrorReport::guard([this] { lbePasswordKeyPress(QChar(13)); });
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TfMain::applyDialogFrame() {
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(size());
+}
+
+// ---------------------------------------------------------------------------------------
+// Database access
+
+void TfMain::ServerConnect() {
+    IniFile = std::make_unique<::IniFile>(Provisioning::configurationFile());
+    try {
+        const QString section = QStringLiteral("connections");
+        iniServerName = IniFile->readString(section, QStringLiteral("server"));
+        iniUsername = IniFile->readString(section, QStringLiteral("user"));
+        iniPassword = IniFile->readString(section, QStringLiteral("password"));
+        iniDatabase = IniFile->readString(section, QStringLiteral("database"));
+        iniPort = IniFile->readString(section, QStringLiteral("port"));
+        queueInterval =
+            strToInt(IniFile->readString(QStringLiteral("queue"), QStringLiteral("interval")));
+        dm.fd.setDriverName(QStringLiteral("MySQL"));
+        dm.fd.setParam(QStringLiteral("Server"), iniServerName);
+        dm.fd.setParam(QStringLiteral("Database"), iniDatabase);
+        dm.fd.setParam(QStringLiteral("User_Name"), iniUsername);
+        dm.fd.setParam(QStringLiteral("Password"), iniPassword);
+        dm.fd.setParam(QStringLiteral("Port"), iniPort);
+        tmrQueue->setInterval(queueInterval);
+    } catch (const std::exception&) {
+        // A broken configuration shows up as the failure of the operation's own call.
+    }
+    IniFile.reset();
+}
+
+void TfMain::ServerClose() { dm.fd.close(); }
+
+// ---------------------------------------------------------------------------------------
+// Sign-in and logout
+
+void TfMain::btLoginClick() {
+    ServerConnect();
+    int rows = 0;
+    try {
+        dm.zq1.close();
+        dm.zq1.setSql(QStringLiteral("Call `login_cek`(:vLevel, :vUser, :vPass)"));
+        dm.zq1.bind(QStringLiteral("vLevel"), QStringLiteral("admin_loket"));
+        dm.zq1.bind(QStringLiteral("vUser"), lbeUsername->text());
+        dm.zq1.bind(QStringLiteral("vPass"), lbePassword->text());
+        dm.zq1.open();
+        rows = dm.zq1.recordCount();
+        sb1->setPanelText(1, QStringLiteral("User : ") + dm.zq1.fieldText(QStringLiteral("user_fullname")));
+        const QString tenantId = dm.zq1.fieldText(QStringLiteral("tenant_id"));
+        sb1->setPanelText(2, QStringLiteral("Tenant Id : ") + tenantId);
+        const QString urusan = dm.zq1.fieldText(QStringLiteral("tenant_urusan"));
+        const QString nama = dm.zq1.fieldText(QStringLiteral("tenant_nama"));
+        const QString tenantLabel = urusan.isEmpty() ? nama : nama + QStringLiteral(" - ") + urusan;
+        pnlNamaLoket->setCaption(QStringLiteral("Loket ") +
+                                 dm.zq1.fieldText(QStringLiteral("user_loket")) +
+                                 QStringLiteral(" | ") + tenantLabel);
+        user_username = dm.zq1.fieldText(QStringLiteral("user_name"));
+        user_tenant = dm.zq1.fieldText(QStringLiteral("tenant_id"));
+        user_loket = dm.zq1.fieldText(QStringLiteral("user_loket"));
+    } catch (const std::exception& e) {
+        MessageBox::warning(
+            QStringLiteral("Gagal terhubung ke server!Silahkan cek pengaturan IP Server di folder ") +
+            Provisioning::configurationFile() + QStringLiteral("\r\rPesan : \r") + errorMessage(e));
+        ServerClose();
+        return;
+    }
+    ServerClose();
+    if (rows < 1) {
+        MessageBox::warning(
+            QStringLiteral("Login gagal, periksa username, password dan pastikan user aktif!"));
+        return;
+    }
+    SuksesLogin();
+    pnlLogin->hide();
+    setFocus();
+    btnStartClick();
+}
+
+void TfMain::lbePasswordKeyPress(QChar key) {
+    if (key == QChar(13)) {
+        btLoginClick();
+    }
+}
+
+void TfMain::SuksesLogin() {
+    LoginState = QStringLiteral("LI");
+    pnlNamaLoket->show();
+    pnlButton->show();
+    pnlFooter->show();
+}
+
+void TfMain::btnLogoutClick() {
+    setWindowTitle(QString::fromUtf8(kCaption));
+    pnlStatus->setOuterBevel(Panel::Bevel::None);
+    pnlButton->setOuterBevel(Panel::Bevel::None);
+    pnlNamaLoket->hide();
+    pnlButton->hide();
+    pnlFooter->hide();
+    pnlLogin->show();
+    lbeUsername->clear();
+    lbePassword->clear();
+    if (m_shownOnce) {
+        // The window is rebuilt: off the screen, the on-show steps again, back centred.
+        hide();
+        applyDialogFrame();
+        FormShow();
+        centreOnScreen(*this);
+        show();
+    } else {
+        applyDialogFrame();
+    }
+    btnStart->setText(QStringLiteral("Start"));
+    tmrQueue->setEnabled(false);
+    LoginState = QStringLiteral("LO");
+    SisaAntrian = 0;
+    CheckCounter = 0;
+    lbeUsername->setFocus();
+}
+
+// ---------------------------------------------------------------------------------------
+// Queue monitor
+
+void TfMain::btnStartClick() {
+    if (btnStart->text() == QLatin1String("Start")) {
+        tmrQueue->setEnabled(true);
+        btnStart->setText(QStringLiteral("Stop"));
+        jvldQueueStatus->setStatus(true);
+        lbQueueStatus->setText(QStringLiteral("Service Started !"));
+    } else {
+        tmrQueue->setEnabled(false);
+        btnStart->setText(QStringLiteral("Start"));
+        jvldQueueStatus->setStatus(false);
+        lbQueueStatus->setText(QStringLiteral("Service Stopped !"));
+    }
+}
+
+void TfMain::tmrQueueTimer() {
+    if (m_checkBoxOpen) {
+        return;
+    }
+    btnCheckClick();
+    ++CheckCounter;
+    sb1->setPanelText(3, QStringLiteral("Check count : ") + QString::number(CheckCounter));
+}
+
+void TfMain::btnCheckClick() {
+    ServerConnect();
+    try {
+        dm.zq1.close();
+        dm.zq1.setSql(QStringLiteral("Call `admloket_notyetcalled_cek`(:vTenant)"));
+        dm.zq1.bind(QStringLiteral("vTenant"), user_tenant);
+        dm.zq1.open();
+        if (dm.zq1.recordCount() >= 1) {
+            SisaAntrian = dm.zq1.fieldInt(QStringLiteral("sisa_antrian"));
+            antrianId = dm.zq1.fieldText(QStringLiteral("ar_id"));
+            const int previous = strToInt(lbSisaAntrian->text());
+            const bool cues = previous < SisaAntrian;
+            lbSisaAntrian->setText(dm.zq1.fieldText(QStringLiteral("sisa_antrian")));
+            lbAntrianTerakhirDipanggil->setText(
+                dm.zq1.fieldText(QStringLiteral("terakhir_dipanggil")));
+            lbAntrianSiapDipanggil->setText(dm.zq1.fieldText(QStringLiteral("siap_dipanggil")));
+            pnlStatus->repaint();
+            repaint();
+            if (cues) {
+                const QString audio = Paths::workingFolder() + QStringLiteral("/audio/");
+                PlayWaveFile(audio + QStringLiteral("notification.wav"));
+                PlayWaveFile(audio + QStringLiteral("antrianbaru.wav"));
+                PlayWaveFile(audio + user_loket + QStringLiteral(".wav"));
+            }
+        } else {
+            SisaAntrian = 0;
+            antrianId.clear();
+            lbSisaAntrian->setText(QStringLiteral("0"));
+            lbAntrianTerakhirDipanggil->setText(QStringLiteral("-"));
+            lbAntrianSiapDipanggil->setText(QStringLiteral("-"));
+            pnlStatus->repaint();
+            repaint();
+        }
+        if (SisaAntrian != 0) {
+            rzl1->setCaption(QStringLiteral("Antrian siap dipanggil!"));
+            rzl1->setSegmentOnColor(QColor(0, 255, 0));
+        } else {
+            rzl1->setCaption(QStringLiteral("Antrian tidak tersedia!"));
+            rzl1->setSegmentOnColor(QColor(255, 0, 0));
+        }
+        rzl1->repaint();
+    } catch (const std::exception& e) {
+        m_checkBoxOpen = true;
+        MessageBox::warning(errorMessage(e));
+        m_checkBoxOpen = false;
+        ServerClose();
+        return;
+    }
+    ServerClose();
+}
+
+void TfMain::PlayWaveFile(const QString& path) {
+    if (QFileInfo(path).isFile()) {
+        SoundOutput::playFile(path);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Calling and recall
+
+void TfMain::btnCallClick() {
+    if (SisaAntrian == 0) {
+        MessageBox::warning(QStringLiteral("Tidak ada data yang bisa dipanggil!"));
+        return;
+    }
+    ServerConnect();
+    try {
+        dm.zq1.close();
+        dm.zq1.setSql(QStringLiteral("Call `admloket_call_new`(:vID, :vLoket)"));
+        dm.zq1.bind(QStringLiteral("vID"), antrianId);
+        dm.zq1.bind(QStringLiteral("vLoket"), user_loket);
+        dm.zq1.open();
+    } catch (const std::exception& e) {
+        MessageBox::warning(errorMessage(e));
+    }
+    ServerClose();
+}
+
+void TfMain::btnRecallClick() {
+    auto dialog = std::make_unique<TfRecall>(*this, this);
+    fRecall = dialog.get();
+    dialog->setWindowTitle(QStringLiteral("Recall Queue"));
+    try {
+        ServerConnect();
+        dm.zq1.close();
+        dm.zq1.setSql(QStringLiteral("call antrian_called(:var_tenant)"));
+        dm.zq1.bind(QStringLiteral("var_tenant"), user_tenant);
+        dm.zq1.open();
+        StringGrid* grid = dialog->sgData;
+        if (dm.zq1.recordCount() == 0) {
+            grid->setColCount(1);
+            grid->setRows(1);
+            grid->setFixedCols(0);
+            grid->setFixedRows(0);
+            grid->setColWidth(0, 0);
+        } else {
+            grid->setAutoSize(false);
+            grid->setColCount(3);
+            grid->setRows(dm.zq1.recordCount() + 1);
+            grid->setFixedCols(1);
+            grid->setFixedRows(1);
+            grid->setColWidth(0, 0);
+            grid->setCell(1, 0, QStringLiteral("No. URUT"));
+            grid->setCell(2, 0, QStringLiteral("Waktu Panggil"));
+            dm.zq1.first();
+            while (!dm.zq1.eof()) {
+                const int r = dm.zq1.recNo();
+                grid->setCell(0, r, dm.zq1.fieldText(QStringLiteral("ar_id")));
+                grid->setCell(1, r, dm.zq1.fieldText(QStringLiteral("ar_nomorurut")));
+                grid->setCell(2, r, dm.zq1.fieldText(QStringLiteral("called_at")));
+                dm.zq1.next();
+            }
+            grid->setAutoSize(true);
+        }
+    } catch (...) {
+        ServerClose();
+        throw;
+    }
+    ServerClose();
+    centreOn(*dialog, *this);
+    dialog->exec();
+}
+
+// ---------------------------------------------------------------------------------------
+// Dialogs
+
+void TfMain::btnChangePasswordClick() {
+    auto* dialog = new TfPassword(*this, this);
+    fPassword = dialog;
+    dialog->setWindowTitle(QStringLiteral("Ubah password"));
+    centreOnScreen(*dialog);
+    dialog->exec();
+}
+
+void TfMain::btnInfoClick() {
+    auto* dialog = new TfInfo(this);
+    fInfo = dialog;
+    dialog->setWindowTitle(QStringLiteral("Informasi"));
+    dialog->lb1->setText(windowTitle());
+    dialog->lb3->setText(sb1->panelText(0));
+    dialog->lb4->setText(sb1->panelText(1));
+    dialog->lb5->setText(sb1->panelText(2));
+    centreOn(*dialog, *this);
+    dialog->exec();
+}

@@ -1,0 +1,126 @@
+#include "dialogs/TfConnectionConfig.h"
+
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStyle>
+
+#include "data/ServerProbe.h"
+#include "data/Tdm.h"
+#include "desk/TfMain.h"
+#include "platform/Convert.h"
+#include "platform/ErrorReport.h"
+#include "platform/LabeledEdit.h"
+#include "platform/MessageBox.h"
+#include "settings/IniFile.h"
+#include "settings/Provisioning.h"
+
+TfConnectionConfig::TfConnectionConfig(TfMain& main, QWidget* parent)
+    : QDialog(parent), m_main(main) {
+    setObjectName(QStringLiteral("fConnectionConfig"));
+    QFont font(QStringLiteral("Segoe UI"));
+    font.setPixelSize(12);
+    setFont(font);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(233, 181);
+
+    lbeIP = new LabeledEdit(QStringLiteral("Alamat IP  / nama domain"), this);
+    lbeIP->setObjectName(QStringLiteral("lbeIP"));
+    lbeIP->place(16, 40, 200, 23);
+    lbePort = new LabeledEdit(QStringLiteral("Nomor Port"), this);
+    lbePort->setObjectName(QStringLiteral("lbePort"));
+    lbePort->place(16, 88, 49, 23);
+    lbePort->setMaxLength(5);
+    lbePort->installEventFilter(this);
+    btTest = new QPushButton(style()->standardIcon(QStyle::SP_DialogApplyButton),
+                             QStringLiteral("Test Koneksi !"), this);
+    btTest->setObjectName(QStringLiteral("btTest"));
+    btTest->setGeometry(16, 128, 113, 25);
+    btTest->setAutoDefault(false);
+    setTabOrder(lbeIP, lbePort);
+    setTabOrder(lbePort, btTest);
+
+    connect(btTest, &QPushButton::clicked, this,
+            [this] { ErrorReport::guard([this] { btTestClick(); }); });
+}
+
+TfConnectionConfig::~TfConnectionConfig() = default;
+
+bool TfConnectionConfig::eventFilter(QObject* watched, QEvent* event) {
+    // Typing into the port field is limited to digits; pasting is not filtered.
+    if (watched == lbePort && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QString text = key->text();
+        const bool printable = !text.isEmpty() && text.at(0).isPrint();
+        if (printable && !key->matches(QKeySequence::Paste) &&
+            !(key->modifiers() & Qt::ControlModifier) &&
+            !text.contains(QRegularExpression(QStringLiteral("^[0-9]+$")))) {
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+bool TfConnectionConfig::isValidHost(const QString& host) {
+    static const QRegularExpression ipv4(QStringLiteral(
+        "^((25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])\\.){3}"
+        "(25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])$"));
+    static const QRegularExpression numeric(QStringLiteral("^[0-9.]+$"));
+    static const QRegularExpression name(QStringLiteral(
+        "^[A-Za-z0-9]([A-Za-z0-9-]{0,61}[A-Za-z0-9])?(\\.[A-Za-z0-9]([A-Za-z0-9-]{0,61}[A-Za-z0-9])?)*$"));
+    if (numeric.match(host).hasMatch()) {
+        return ipv4.match(host).hasMatch();
+    }
+    return host.size() <= 253 && name.match(host).hasMatch();
+}
+
+void TfConnectionConfig::btTestClick() {
+    const QString host = lbeIP->text();
+    const QString port = lbePort->text();
+    if (!isValidHost(host)) {
+        MessageBox::warning(QStringLiteral("Isikan alamat IP / nama domain yang valid!"));
+        return;
+    }
+    if (port.isEmpty()) {
+        MessageBox::warning(QStringLiteral("Isikan port yang valid!"));
+        return;
+    }
+    const int portNumber = strToInt(port);
+    if (portNumber < 1 || portNumber > 65535) {
+        MessageBox::warning(QStringLiteral("Isikan port yang valid, angka valid = 1 s/d 65535 !"));
+        return;
+    }
+    ProbeServer(host, idcmpclnt1, m_main.ServerStatus);
+    if (m_main.ServerStatus == 0) {
+        MessageBox::warning(QStringLiteral("Server database tidak ditemukan!"));
+        return;
+    }
+
+    bool connected = false;
+    try {
+        MessageBox::information(QStringLiteral("Server ditemukan, akan dilakukan percobaan koneksi!"));
+        m_main.dm.fd.setParam(QStringLiteral("Server"), host);
+        m_main.dm.fd.setParam(QStringLiteral("Port"), port);
+        m_main.dm.fd.close();
+        m_main.dm.fd.open();
+        connected = true;
+    } catch (const std::exception&) {
+        // The pair is saved all the same; the sign-in reports a server that does not answer.
+    }
+    if (connected) {
+        MessageBox::information(QStringLiteral("Koneksi ke server berhasil, data akan diupdate!"));
+    }
+
+    IniFile = std::make_unique<::IniFile>(Provisioning::configurationFile());
+    try {
+        IniFile->writeString(QStringLiteral("connections"), QStringLiteral("server"), host);
+        IniFile->writeString(QStringLiteral("connections"), QStringLiteral("port"), port);
+        m_main.iniServerName = host;
+        m_main.iniPort = port;
+    } catch (const std::exception&) {
+        // A configuration folder that cannot be written: the dialog closes all the same.
+    }
+    IniFile.reset();
+    close();
+}

@@ -1,0 +1,66 @@
+#include "dialogs/TfInfo.h"
+
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+
+TfInfo::TfInfo(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("fInfo"));
+    QFont font(QStringLiteral("Segoe UI"));
+    font.setPixelSize(12);
+    setFont(font);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(333, 223);
+
+    auto label = [this](const char* name, int top) {
+        auto* l = new QLabel(this);
+        l->setObjectName(QString::fromLatin1(name));
+        l->setWordWrap(false);
+        l->setGeometry(24, top, 300, 15);
+        return l;
+    };
+    lb1 = label("lb1", 32);
+    lb2 = label("lb2", 51);
+    lb2->setText(QStringLiteral("2025"));
+    bvl1 = new QFrame(this);
+    bvl1->setObjectName(QStringLiteral("bvl1"));
+    bvl1->setFrameShape(QFrame::HLine);
+    bvl1->setFrameShadow(QFrame::Sunken);
+    bvl1->setGeometry(24, 88, 281, 2);
+    lb3 = label("lb3", 104);
+    lb4 = label("lb4", 123);
+    lb5 = label("lb5", 142);
+    btClose = new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton),
+                              QStringLiteral("&Close"), this);
+    btClose->setObjectName(QStringLiteral("btClose"));
+    btClose->setGeometry(24, 176, 75, 25);
+    connect(btClose, &QPushButton::clicked, this, &QDialog::close);
+}
+
+void TfInfo::FormKeyPress(QChar key) {
+    if (key == QChar(27)) {
+        close();
+    }
+}
+
+void TfInfo::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        FormKeyPress(QChar(27));
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+// Every way of closing (the button, Esc, the title bar) ends here.
+void TfInfo::done(int result) {
+    QDialog::done(result);
+    FormClose();
+}
+
+void TfInfo::FormClose() {
+    // Released once the close has completed, never inside the handler.
+    deleteLater();
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QDialog>
+
+class QFrame;
+class QLabel;
+class QPushButton;
+
+// The information dialog: the window title, the year and the signed-in operator's status
+// texts, as given when it opens.
+class TfInfo : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfInfo(QWidget* parent);
+
+    QLabel* lb1;
+    QLabel* lb2;
+    QFrame* bvl1;
+    QLabel* lb3;
+    QLabel* lb4;
+    QLabel* lb5;
+    QPushButton* btClose;
+
+    void FormClose();
+    void FormKeyPress(QChar key);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void done(int result) override;
+};

@@ -1,0 +1,154 @@
+#include "dialogs/TfPassword.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+
+#include "data/Tdm.h"
+#include "desk/TfMain.h"
+#include "platform/DeskError.h"
+#include "platform/ErrorReport.h"
+#include "platform/MessageBox.h"
+
+TfPassword::TfPassword(TfMain& main, QWidget* parent) : QDialog(parent), m_main(main) {
+    setObjectName(QStringLiteral("fPassword"));
+    QFont font(QStringLiteral("Segoe UI"));
+    font.setPixelSize(12);
+    setFont(font);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(395, 160);
+
+    auto label = [this](const char* name, const QString& text, int top, int width) {
+        auto* l = new QLabel(text, this);
+        l->setObjectName(QString::fromLatin1(name));
+        l->setGeometry(16, top, width, 15);
+        return l;
+    };
+    auto edit = [this](const char* name, int top) {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(QString::fromLatin1(name));
+        e->setEchoMode(QLineEdit::Password);
+        e->setMaxLength(32767);
+        e->setGeometry(176, top, 200, 23);
+        e->installEventFilter(this);
+        return e;
+    };
+    lb1 = label("lb1", QStringLiteral("Password Lama"), 40, 82);
+    edPassLama = edit("edPassLama", 37);
+    Label1 = label("Label1", QStringLiteral("Password Baru"), 69, 77);
+    edPassBaru1 = edit("edPassBaru1", 66);
+    Label2 = label("Label2", QStringLiteral("Password Baru (konfirmasi)"), 96, 144);
+    edPassBaru2 = edit("edPassBaru2", 93);
+    btnSimpan = new QPushButton(style()->standardIcon(QStyle::SP_DialogSaveButton),
+                                QStringLiteral("Simpan"), this);
+    btnSimpan->setObjectName(QStringLiteral("btnSimpan"));
+    btnSimpan->setGeometry(176, 122, 75, 25);
+    btnSimpan->setAutoDefault(false);
+    btnSimpan->installEventFilter(this);
+    setTabOrder(edPassLama, edPassBaru1);
+    setTabOrder(edPassBaru1, edPassBaru2);
+    setTabOrder(edPassBaru2, btnSimpan);
+    edPassLama->setFocus();
+
+    connect(btnSimpan, &QPushButton::clicked, this,
+            [this] { ErrorReport::guard([this] { btnSimpanClick(); }); });
+}
+
+bool TfPassword::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && watched->parent() == this) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            ErrorReport::guard([this] { FormKeyPress(QChar(13)); });
+            return true;
+        }
+        if (key->key() == Qt::Key_Escape) {
+            FormKeyPress(QChar(27));
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfPassword::FormKeyPress(QChar key) {
+    if (key == QChar(13)) {
+        btnSimpanClick();
+    } else if (key == QChar(27)) {
+        close();
+    }
+}
+
+void TfPassword::showFailure(const std::exception& e) {
+    MessageBox::warning(QStringLiteral("TERJADI KESALAHAN SISTEM\r\rKeterangan : \r") +
+                        errorMessage(e));
+}
+
+void TfPassword::btnSimpanClick() {
+    Tdm& dm = m_main.dm;
+    QString current;
+    try {
+        m_main.ServerConnect();
+        dm.zq1.close();
+        dm.zq1.setSql(QStringLiteral("Call `user_cek_sandi`(:var_nip)"));
+        dm.zq1.bind(QStringLiteral("var_nip"), m_main.user_username);
+        dm.zq1.open();
+        current = dm.zq1.fieldText(QStringLiteral("sandi_sekarang"));
+        // The password the server handed over lives only in `current`, not in the query.
+        dm.zq1.close();
+    } catch (const std::exception& e) {
+        dm.zq1.close();
+        m_main.ServerClose();
+        showFailure(e);
+        return;
+    }
+    m_main.ServerClose();
+
+    const bool oldMatches = edPassLama->text() == current;
+    current.fill(QChar(0));
+    current.clear();
+    if (!oldMatches) {
+        MessageBox::warning(QStringLiteral("Kata sandi lama tidak sesuai!"));
+        edPassLama->setFocus();
+        return;
+    }
+    if (edPassBaru1->text() != edPassBaru2->text()) {
+        MessageBox::warning(QStringLiteral("Komfirmasi password baru tidak sama!"));
+        edPassBaru1->setFocus();
+        return;
+    }
+    if (edPassBaru1->text().size() < 8) {
+        MessageBox::warning(QStringLiteral("Password minimal 8 Karakter!"));
+        edPassBaru1->setFocus();
+        return;
+    }
+
+    try {
+        m_main.ServerConnect();
+        dm.zq1.close();
+        dm.zq1.setSql(QStringLiteral("Call `user_ubah_sandi`(:var_user, :var_sandi)"));
+        dm.zq1.bind(QStringLiteral("var_user"), m_main.user_username);
+        dm.zq1.bind(QStringLiteral("var_sandi"), edPassBaru1->text());
+        dm.zq1.execute();
+        // The new password is not kept in the query after the call.
+        dm.zq1.bind(QStringLiteral("var_sandi"), QString());
+    } catch (const std::exception& e) {
+        m_main.ServerClose();
+        showFailure(e);
+        return;
+    }
+    MessageBox::information(QStringLiteral("Kata sandi berhasil diubah, silahkan login kembali!"));
+    m_main.ServerClose();
+
+    // Asked to close; the operator is signed out before the dialog leaves the screen.
+    m_main.btnLogoutClick();
+    close();
+}
+
+void TfPassword::done(int result) {
+    QDialog::done(result);
+    FormClose();
+}
+
+void TfPassword::FormClose() { deleteLater(); }

@@ -1,0 +1,24 @@
+#include "platform/LabeledEdit.h"
+
+#include <QLabel>
+
+LabeledEdit::LabeledEdit(const QString& label, QWidget* parent)
+    : QLineEdit(parent), m_label(new QLabel(label, parent)) {
+    m_label->setBuddy(this);
+}
+
+void LabeledEdit::place(int left, int top, int width, int height) {
+    setGeometry(left, top, width, height);
+    m_label->adjustSize();
+    m_label->move(left, top - m_label->height() - 3);
+}
+
+void LabeledEdit::showEvent(QShowEvent* event) {
+    QLineEdit::showEvent(event);
+    m_label->show();
+}
+
+void LabeledEdit::hideEvent(QHideEvent* event) {
+    QLineEdit::hideEvent(event);
+    m_label->hide();
+}

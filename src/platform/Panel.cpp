@@ -1,0 +1,46 @@
+#include "platform/Panel.h"
+
+#include <QPainter>
+
+Panel::Panel(QWidget* parent) : QFrame(parent) { setAutoFillBackground(true); }
+
+void Panel::setCaption(const QString& caption) {
+    m_caption = caption;
+    update();
+}
+
+void Panel::setOuterBevel(Bevel bevel) {
+    m_outer = bevel;
+    update();
+}
+
+void Panel::setInnerBevel(Bevel bevel) {
+    m_inner = bevel;
+    update();
+}
+
+void Panel::paintEvent(QPaintEvent* event) {
+    QFrame::paintEvent(event);
+    QPainter p(this);
+    const QPalette& pal = palette();
+    auto bevel = [&](QRect r, Bevel b) {
+        if (b == Bevel::None) {
+            return;
+        }
+        const QColor light = pal.color(QPalette::Light);
+        const QColor dark = pal.color(QPalette::Dark);
+        p.setPen(b == Bevel::Raised ? light : dark);
+        p.drawLine(r.topLeft(), r.topRight());
+        p.drawLine(r.topLeft(), r.bottomLeft());
+        p.setPen(b == Bevel::Raised ? dark : light);
+        p.drawLine(r.bottomLeft(), r.bottomRight());
+        p.drawLine(r.topRight(), r.bottomRight());
+    };
+    bevel(rect().adjusted(0, 0, -1, -1), m_outer);
+    bevel(rect().adjusted(1, 1, -2, -2), m_inner);
+    if (!m_caption.isEmpty()) {
+        p.setPen(pal.color(QPalette::WindowText));
+        p.setFont(font());
+        p.drawText(rect(), Qt::AlignCenter, m_caption);
+    }
+}

@@ -1,0 +1,20 @@
+#include "platform/Placement.h"
+
+#include <QScreen>
+#include <QWidget>
+
+void centreOnScreen(QWidget& window) {
+    const QScreen* screen = window.screen();
+    if (!screen) {
+        return;
+    }
+    QRect frame = window.frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    window.move(frame.topLeft());
+}
+
+void centreOn(QWidget& window, const QWidget& owner) {
+    QRect frame = window.frameGeometry();
+    frame.moveCenter(owner.frameGeometry().center());
+    window.move(frame.topLeft());
+}
