@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "IcmpResponder.h"
-#include "NetNamespace.h"
+#include "support/NetNamespace.h"
 #include "platform/DeskError.h"
 #include "platform/IcmpClient.h"
 

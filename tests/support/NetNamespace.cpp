@@ -1,4 +1,4 @@
-#include "NetNamespace.h"
+#include "support/NetNamespace.h"
 
 #include <QCoreApplication>
 #include <QProcess>

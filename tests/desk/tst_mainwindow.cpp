@@ -1,0 +1,311 @@
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+
+#include "data/Tdm.h"
+#include "desk/TfMain.h"
+#include "dialogs/TfConnectionConfig.h"
+#include "platform/ErrorReport.h"
+#include "platform/LabeledEdit.h"
+#include "platform/LedDisplay.h"
+#include "platform/MessageBox.h"
+#include "platform/Panel.h"
+#include "platform/StatusBar.h"
+#include "platform/Timer.h"
+#include "dialogs/TfRecall.h"
+#include "support/DeskHarness.h"
+#include "support/NetNamespace.h"
+
+// The main window as created and first shown, without an operator: layout, pictures,
+// provisioning, keys, resizing and the start-up probe.
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void layoutAsCreated();
+    void formResizeRounding_data();
+    void formResizeRounding();
+    void keysIgnoredWhileLoggedOut();
+    void f9WhileLoggedInRunsTheCall();
+    void missingPicture_data();
+    void missingPicture();
+    void firstStartProvisionsTheWorkingFolder();
+    void errorReportText_data();
+    void errorReportText();
+    void unreachableServerOpensSettings();
+    void probeErrorThenSettings();
+};
+
+void TestMainWindow::layoutAsCreated() {
+    DeskFolder folder;
+    QDir::setCurrent(folder.path());
+    BoxRecorder boxes;
+    Tdm dm;
+    TfMain w(dm);
+    QCOMPARE(boxes.count(), 0);
+    QCOMPARE(w.size(), QSize(598, 559));
+    QCOMPARE(w.windowTitle(), QStringLiteral("Aplikasi Antrian by Pranaloka Kalvora - Admin Loket"));
+    QCOMPARE(w.LoginState, QStringLiteral("LO"));
+    // Dialog frame: fixed size, close button only.
+    QCOMPARE(w.minimumSize(), w.maximumSize());
+    QVERIFY(!(w.windowFlags() & Qt::WindowMinimizeButtonHint));
+    QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(w.windowFlags() & Qt::WindowCloseButtonHint);
+
+    for (const char* name :
+         {"pnlNamaLoket", "bvl2", "pnlButton", "btnCall", "btnRecall", "pnlFooter", "pnlStatus",
+          "lbAntrianTerakhirDipanggil11", "lbAntrianSiapDipanggil11", "lbSisaAntrian11",
+          "lbAntrianTerakhirDipanggil1", "lbAntrianSiapDipanggil1", "lbSisaAntrian1",
+          "lbAntrianTerakhirDipanggil", "lbAntrianSiapDipanggil", "lbSisaAntrian", "btnInfo",
+          "btnLogout", "btnChangePassword", "btnCheck", "btnStart", "jvldQueueStatus",
+          "lbQueueStatus", "rzl1", "sb1", "pnlLogin", "img1", "lbeUsername", "lbePassword",
+          "btLogin"}) {
+        QVERIFY2(w.findChild<QWidget*>(QString::fromLatin1(name)), name);
+    }
+    // Logged-out layout: only the login panel.
+    QVERIFY(!w.pnlNamaLoket->isVisibleTo(&w));
+    QVERIFY(!w.pnlButton->isVisibleTo(&w));
+    QVERIFY(!w.pnlFooter->isVisibleTo(&w));
+    QVERIFY(w.pnlLogin->isVisibleTo(&w));
+    QVERIFY(!w.sb1->isVisibleTo(&w));
+    QCOMPARE(w.pnlLogin->geometry(), QRect(157, 108, 281, 373));
+    QCOMPARE(w.img1->geometry(), QRect(80, 32, 121, 145));
+    QCOMPARE(w.lbeUsername->geometry(), QRect(48, 224, 189, 23));
+    QCOMPARE(w.lbePassword->geometry(), QRect(48, 272, 189, 23));
+    QCOMPARE(w.lbePassword->echoMode(), QLineEdit::Password);
+    QCOMPARE(w.btLogin->geometry(), QRect(48, 301, 75, 25));
+    // Focus order: user name, password, Login.
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.lbeUsername->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.lbePassword));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.btLogin));
+    // Panels as the logout leaves them: flat.
+    QCOMPARE(w.pnlButton->outerBevel(), Panel::Bevel::None);
+    QCOMPARE(w.pnlStatus->outerBevel(), Panel::Bevel::None);
+    // Figures and banner at creation; the status bar keeps four texts.
+    QCOMPARE(w.lbSisaAntrian->text(), QStringLiteral("0"));
+    QCOMPARE(w.rzl1->caption(), QStringLiteral("Antrian Tersedia"));
+    QCOMPARE(w.rzl1->height(), 30);
+    QCOMPARE(w.sb1->panelCount(), 4);
+    QCOMPARE(w.btnCall->text(), QStringLiteral("Call [ F9 ]"));
+    QCOMPARE(w.btnRecall->text(), QStringLiteral("Recall [ F12 ]"));
+    QCOMPARE(w.btnInfo->size(), QSize(37, 38));
+    QCOMPARE(w.btnLogout->size(), QSize(49, 38));
+    QCOMPARE(w.btnChangePassword->size(), QSize(49, 38));
+    QVERIFY(w.btnInfo->x() > w.btnLogout->x());
+    QVERIFY(w.btnLogout->x() > w.btnChangePassword->x());
+    // Every picture loaded.
+    for (QToolButton* b : {w.btnCall, w.btnRecall, w.btnInfo, w.btnLogout, w.btnChangePassword}) {
+        QVERIFY2(!b->icon().isNull(), qPrintable(b->objectName()));
+    }
+    QVERIFY(!w.img1->pixmap().isNull());
+    QVERIFY(!w.tmrQueue->enabled());
+}
+
+void TestMainWindow::formResizeRounding_data() {
+    QTest::addColumn<int>("panelWidth");
+    QTest::addColumn<int>("buttonWidth");
+    QTest::newRow("598") << 598 << 277;
+    QTest::newRow("599: 277.5 rounds to even 278") << 599 << 278;
+    QTest::newRow("601: 278.5 rounds to even 278") << 601 << 278;
+    QTest::newRow("600") << 600 << 278;
+}
+
+void TestMainWindow::formResizeRounding() {
+    QFETCH(int, panelWidth);
+    QFETCH(int, buttonWidth);
+    DeskFolder folder;
+    QDir::setCurrent(folder.path());
+    BoxRecorder boxes;
+    Tdm dm;
+    TfMain w(dm);
+    QCOMPARE(w.btnCall->width(), 277);
+    w.pnlButton->resize(panelWidth, w.pnlButton->height());
+    w.FormResize();
+    QCOMPARE(w.btnCall->width(), buttonWidth);
+    QCOMPARE(w.btnRecall->width(), buttonWidth);
+    QCOMPARE(w.btnCall->x(), 22);
+    QCOMPARE(w.btnRecall->geometry().right() + 1, panelWidth - 22);
+}
+
+void TestMainWindow::keysIgnoredWhileLoggedOut() {
+    DeskFolder folder;
+    QDir::setCurrent(folder.path());
+    BoxRecorder boxes;
+    Tdm dm;
+    TfMain w(dm);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.setFocus();
+    QTest::keyClick(&w, Qt::Key_F9);
+    QTest::keyClick(&w, Qt::Key_F12);
+    QTest::keyClick(&w, Qt::Key_F9, Qt::ControlModifier);
+    QCOMPARE(boxes.count(), 0);
+    QVERIFY(!w.fRecall);
+    QVERIFY(!dm.fd.connected());
+}
+
+void TestMainWindow::f9WhileLoggedInRunsTheCall() {
+    DeskFolder folder;
+    QDir::setCurrent(folder.path());
+    BoxRecorder boxes;
+    Tdm dm;
+    TfMain w(dm);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.SuksesLogin();
+    w.setFocus();
+    // Nothing polled yet: the call's guard answers without touching the database.
+    QTest::keyClick(&w, Qt::Key_F9, Qt::ControlModifier);
+    QCOMPARE(boxes.texts(), QStringLiteral("Warning: Tidak ada data yang bisa dipanggil!"));
+    QVERIFY(!dm.fd.connected());
+}
+
+void TestMainWindow::missingPicture_data() {
+    QTest::addColumn<QString>("missing");
+    QTest::addColumn<int>("loadedButtons");
+    QTest::addColumn<bool>("logoLoaded");
+    QTest::newRow("call.bmp") << "call.bmp" << 0 << false;
+    QTest::newRow("logout.bmp") << "logout.bmp" << 3 << false;
+    QTest::newRow("logo1.bmp") << "logo1.bmp" << 5 << false;
+    QTest::newRow("broken recall.bmp") << "recall.bmp" << 1 << false;
+}
+
+void TestMainWindow::missingPicture() {
+    QFETCH(QString, missing);
+    QFETCH(int, loadedButtons);
+    QFETCH(bool, logoLoaded);
+    DeskFolder folder;
+    // A working folder with a default copy but no configuration: provisioning would copy it.
+    QTemporaryDir working;
+    QDir(working.path()).mkpath(QStringLiteral("config-default"));
+    QFile::copy(folder.file(QStringLiteral("config-default/configuration.ini")),
+                working.filePath(QStringLiteral("config-default/configuration.ini")));
+    QDir::setCurrent(working.path());
+    const QString picture = folder.file(QStringLiteral("image/") + missing);
+    QFile::remove(picture);
+    if (QString::fromUtf8(QTest::currentDataTag()).startsWith(QLatin1String("broken"))) {
+        QFile f(picture);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("BM this is not a bitmap");
+    }
+    BoxRecorder boxes;
+    Tdm dm;
+    TfMain w(dm);
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.boxes.first().kind, MessageBox::Kind::Error);
+    QVERIFY2(boxes.boxes.first().text.contains(picture), qPrintable(boxes.texts()));
+    QCOMPARE(boxes.boxes.first().title, QStringLiteral("tst_mainwindow"));
+    int loaded = 0;
+    for (QToolButton* b : {w.btnCall, w.btnRecall, w.btnInfo, w.btnLogout, w.btnChangePassword}) {
+        loaded += b->icon().isNull() ? 0 : 1;
+    }
+    QCOMPARE(loaded, loadedButtons);
+    QCOMPARE(!w.img1->pixmap().isNull(), logoLoaded);
+    // Provisioning did not run; the window is in the logged-out layout all the same.
+    QVERIFY(!QFile::exists(working.filePath(QStringLiteral("config/configuration.ini"))));
+    QCOMPARE(w.LoginState, QStringLiteral("LO"));
+}
+
+void TestMainWindow::firstStartProvisionsTheWorkingFolder() {
+    DeskFolder folder;
+    QFile::remove(folder.file(QStringLiteral("config/configuration.ini")));
+    QDir(folder.path()).rmdir(QStringLiteral("config"));
+    QDir::setCurrent(folder.path());
+    BoxRecorder boxes;
+    Tdm dm;
+    TfMain w(dm);
+    QCOMPARE(boxes.count(), 0);
+    QVERIFY(QFile::exists(folder.file(QStringLiteral("config/configuration.ini"))));
+    w.ServerConnect();
+    QCOMPARE(w.iniDatabase, QStringLiteral("antrian"));
+    QCOMPARE(w.queueInterval, 3000);
+}
+
+void TestMainWindow::errorReportText_data() {
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("letter") << "Access denied" << "Access denied.";
+    QTest::newRow("full stop") << "Done." << "Done.";
+    QTest::newRow("exclamation (below the full stop)") << "Gagal!" << "Gagal!";
+    QTest::newRow("closing parenthesis") << "error (111)" << "error (111)";
+    QTest::newRow("digit") << "error 2002" << "error 2002.";
+    QTest::newRow("slash") << "path/" << "path/.";
+    QTest::newRow("empty") << "" << "";
+}
+
+void TestMainWindow::errorReportText() {
+    QFETCH(QString, message);
+    QFETCH(QString, shown);
+    QCOMPARE(ErrorReport::boxText(message), shown);
+}
+
+void TestMainWindow::unreachableServerOpensSettings() {
+    if (!NetNamespace::inside()) {
+        NetNamespace::rerun({.answerEcho = false});
+        return;
+    }
+    DeskFolder folder;
+    folder.writeConfig({{"server", "127.0.0.1"}, {"port", "3307"}, {"user", "u"},
+                        {"password", "p"}, {"database", "d"}},
+                       "1000");
+    QDir::setCurrent(folder.path());
+    BoxRecorder boxes;
+    Tdm dm;
+    TfMain w(dm);
+    QString host;
+    QString port;
+    QString caption;
+    bool mainShownMeanwhile = true;
+    DeskHarness::whenDialogOpens([&](QWidget& dialog) {
+        auto& config = static_cast<TfConnectionConfig&>(dialog);
+        host = config.lbeIP->text();
+        port = config.lbePort->text();
+        caption = config.windowTitle();
+        mainShownMeanwhile = w.isVisible();
+    });
+    w.showAtStartup();
+    QCOMPARE(boxes.texts(),
+             QStringLiteral("Error: Tidak dapat terhubung ke server, silahkan lakukan pengaturan!"));
+    QCOMPARE(host, QStringLiteral("127.0.0.1"));
+    QCOMPARE(port, QStringLiteral("3307"));
+    QCOMPARE(caption, QStringLiteral("Pengaturan Koneksi Database"));
+    QVERIFY(!mainShownMeanwhile);
+    QVERIFY(w.isVisible());
+    QCOMPARE(w.ServerStatus, 0);
+    QVERIFY(!dm.fd.connected());
+}
+
+void TestMainWindow::probeErrorThenSettings() {
+    // Name resolution fails at once inside a namespace with no network.
+    if (!NetNamespace::inside()) {
+        NetNamespace::rerun({});
+        return;
+    }
+    DeskFolder folder;
+    folder.writeConfig({{"server", "no-such-host.invalid"}, {"port", "3306"}}, "1000");
+    QDir::setCurrent(folder.path());
+    BoxRecorder boxes;
+    Tdm dm;
+    TfMain w(dm);
+    bool dialogOpened = false;
+    DeskHarness::whenDialogOpens([&](QWidget&) { dialogOpened = true; });
+    w.showAtStartup();
+    QCOMPARE(boxes.count(), 2);
+    QCOMPARE(boxes.boxes.at(0).kind, MessageBox::Kind::Plain);
+    QVERIFY2(boxes.boxes.at(0).text.startsWith(QStringLiteral("Error saat ping: ")),
+             qPrintable(boxes.texts()));
+    QVERIFY(boxes.boxes.at(0).text.size() > QStringLiteral("Error saat ping: ").size());
+    QCOMPARE(boxes.boxes.at(1).text,
+             QStringLiteral("Tidak dapat terhubung ke server, silahkan lakukan pengaturan!"));
+    QVERIFY(dialogOpened);
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

@@ -1,0 +1,112 @@
+#include "support/DeskHarness.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include "data/Tdm.h"
+#include "desk/TfMain.h"
+#include "platform/LabeledEdit.h"
+#include "platform/SoundOutput.h"
+
+namespace {
+QString quoted(const QString& text) {
+    QString t = text;
+    t.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('\''), QStringLiteral("\\'"));
+    return QLatin1Char('\'') + t + QLatin1Char('\'');
+}
+}  // namespace
+
+DeskHarness::DeskHarness(const QString& interval) {
+    folder.writeServerConfig(interval);
+    m_previousDir = QDir::currentPath();
+    QDir::setCurrent(folder.path());
+    SoundOutput::setObserver([this](const QString& path) { sounds << path; });
+}
+
+DeskHarness::~DeskHarness() {
+    m_window.reset();
+    m_dm.reset();
+    SoundOutput::setObserver({});
+    QDir::setCurrent(m_previousDir);
+}
+
+TfMain& DeskHarness::window() {
+    if (!m_window) {
+        m_dm = std::make_unique<Tdm>();
+        m_window = std::make_unique<TfMain>(*m_dm);
+    }
+    return *m_window;
+}
+
+TfMain& DeskHarness::start() {
+    window().showAtStartup();
+    return *m_window;
+}
+
+void DeskHarness::seed(const Operator& op) {
+    server.exec(QStringLiteral("DELETE FROM antrian_panggil WHERE tenant_id = %1;"
+                               "DELETE FROM antrian WHERE tenant_id = %1;"
+                               "DELETE FROM user_account WHERE user_name = %2;"
+                               "REPLACE INTO tenant (tenant_id, tenant_nama, tenant_urusan) "
+                               "VALUES (%1, %3, %4);"
+                               "INSERT INTO user_account (user_name, user_password, user_fullname,"
+                               " user_level, user_active, tenant_id, user_loket) "
+                               "VALUES (%2, %5, %6, %7, %8, %1, %9)")
+                    .arg(quoted(op.tenant), quoted(op.user), quoted(op.tenantName),
+                         quoted(op.urusan), quoted(op.password), quoted(op.fullName),
+                         quoted(op.level), op.active ? QStringLiteral("1") : QStringLiteral("0"),
+                         quoted(op.loket)));
+}
+
+void DeskHarness::setWaiting(const QString& tenant, int waiting) {
+    server.exec(QStringLiteral("DELETE FROM antrian_panggil WHERE tenant_id = %1;"
+                               "DELETE FROM antrian WHERE tenant_id = %1")
+                    .arg(quoted(tenant)));
+    issue(tenant, waiting);
+}
+
+void DeskHarness::issue(const QString& tenant, int count) {
+    for (int i = 0; i < count; ++i) {
+        server.exec(QStringLiteral("CALL antrian_ambil(%1)").arg(quoted(tenant)));
+    }
+}
+
+void DeskHarness::callNext(const QString& tenant, const QString& loket) {
+    const QString id = server.value(
+        QStringLiteral("SELECT ar_id FROM antrian WHERE tenant_id = %1 AND ar_tanggal = CURDATE()"
+                       " AND ar_status = 'waiting' ORDER BY ar_nomorurut LIMIT 1")
+            .arg(quoted(tenant)));
+    QVERIFY2(!id.isEmpty(), "nothing waits to be called");
+    server.exec(QStringLiteral("CALL admloket_call_new(%1, %2)").arg(quoted(id), quoted(loket)));
+}
+
+void DeskHarness::signIn(const Operator& op) {
+    TfMain& w = window();
+    w.lbeUsername->setText(op.user);
+    w.lbePassword->setText(op.password);
+    QTest::mouseClick(w.btLogin, Qt::LeftButton);
+}
+
+void DeskHarness::whenDialogOpens(const std::function<void(QWidget& dialog)>& act) {
+    auto* poll = new QTimer;
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, [poll, act] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || qobject_cast<QMessageBox*>(modal)) {
+            return;
+        }
+        poll->stop();
+        poll->deleteLater();
+        QPointer<QWidget> dialog(modal);
+        act(*modal);
+        if (dialog && dialog->isVisible()) {
+            dialog->close();
+        }
+    });
+    poll->start();
+}
