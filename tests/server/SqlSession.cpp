@@ -100,9 +100,9 @@ SqlSession SqlSession::desk() {
 SqlSession SqlSession::tcp(const QString& user, const QString& password) {
     SqlSession s(openMysql());
     const QByteArray u = user.toUtf8(), p = password.toUtf8(), db = TestServer::database().toUtf8();
-    s.m_connected = mysql_real_connect(s.m_mysql, "127.0.0.1", u.constData(), p.constData(),
-                                       db.constData(), static_cast<unsigned>(TestServer::port()),
-                                       nullptr, 0) != nullptr;
+    s.m_connected =
+        mysql_real_connect(s.m_mysql, "127.0.0.1", u.constData(), p.constData(), db.constData(),
+                           static_cast<unsigned>(TestServer::port()), nullptr, 0) != nullptr;
     if (!s.m_connected) {
         s.m_connectError = QString::fromUtf8(mysql_error(s.m_mysql));
     }
@@ -111,7 +111,8 @@ SqlSession SqlSession::tcp(const QString& user, const QString& password) {
 
 SqlSession SqlSession::root() {
     SqlSession s(openMysql());
-    const QByteArray sock = TestServer::socket().toLocal8Bit(), db = TestServer::database().toUtf8();
+    const QByteArray sock = TestServer::socket().toLocal8Bit(),
+                     db = TestServer::database().toUtf8();
     s.m_connected = mysql_real_connect(s.m_mysql, nullptr, "root", nullptr, db.constData(), 0,
                                        sock.constData(), 0) != nullptr;
     if (!s.m_connected) {
@@ -121,6 +122,9 @@ SqlSession SqlSession::root() {
 }
 
 SqlResult SqlSession::call(const QString& procedure, const QStringList& args) {
+    if (!m_connected) {
+        return failure(0, qPrintable("not connected: " + m_connectError));
+    }
     QStringList marks;
     for (qsizetype i = 0; i < args.size(); ++i) {
         marks << QStringLiteral("?");
@@ -183,6 +187,9 @@ SqlResult SqlSession::call(const QString& procedure, const QStringList& args) {
 }
 
 SqlResult SqlSession::query(const QString& sql) {
+    if (!m_connected) {
+        return failure(0, qPrintable("not connected: " + m_connectError));
+    }
     const QByteArray text = sql.toUtf8();
     if (mysql_real_query(m_mysql, text.constData(), text.size()) != 0) {
         return failure(mysql_errno(m_mysql), mysql_error(m_mysql));

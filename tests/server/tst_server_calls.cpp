@@ -1,0 +1,377 @@
+// Calling tickets (admloket_call_new) and issuing them (antrian_ambil), one counter at a time
+// and with counters racing each other on separate connections.
+#include <QtTest>
+
+#include <barrier>
+#include <thread>
+#include <vector>
+
+#include "SqlSession.h"
+#include "support/TestServer.h"
+
+namespace {
+
+// Issues count tickets of today for tenant through antrian_ambil; returns their ar_ids.
+QStringList issueTickets(const QString& tenant, int count) {
+    SqlSession root = SqlSession::root();
+    QStringList ids;
+    for (int i = 0; i < count; ++i) {
+        const SqlResult r = root.call("antrian_ambil", {tenant});
+        if (!r.ok || r.rows.size() != 1) {
+            qFatal("antrian_ambil failed: %s", qPrintable(r.message));
+        }
+        ids << r.rows[0][0];
+    }
+    return ids;
+}
+
+struct CallOutcome {
+    bool ok = false;
+    QString message;
+    int rows = 0;
+};
+
+// Runs one thread per counter, each on its own desk connection. In round i every thread
+// waits for the others, then calls entriesOf(counter, i) at its counter "1", "2", ...
+template <typename EntryOf>
+std::vector<std::vector<CallOutcome>> raceCalls(int counters, int rounds, EntryOf entryOf) {
+    std::vector<std::vector<CallOutcome>> outcomes(counters, std::vector<CallOutcome>(rounds));
+    std::barrier sync(counters);
+    std::vector<std::thread> threads;
+    for (int c = 0; c < counters; ++c) {
+        threads.emplace_back([&, c] {
+            SqlSession desk = SqlSession::desk();
+            for (int i = 0; i < rounds; ++i) {
+                sync.arrive_and_wait();
+                const SqlResult r =
+                    desk.call("admloket_call_new", {entryOf(c, i), QString::number(c + 1)});
+                outcomes[c][i] = {r.ok, r.message, static_cast<int>(r.rows.size())};
+            }
+        });
+    }
+    for (auto& t : threads) {
+        t.join();
+    }
+    return outcomes;
+}
+
+void verifyAllSucceeded(const std::vector<std::vector<CallOutcome>>& outcomes) {
+    for (const auto& counter : outcomes) {
+        for (const CallOutcome& o : counter) {
+            QVERIFY2(o.ok, qPrintable(o.message));
+            QCOMPARE(o.rows, 1);
+        }
+    }
+}
+
+// Entries of tenant whose state disagrees with their latest recorded call.
+QString entriesOutOfStepWithHistory(TestServer& root, const QString& tenant) {
+    return root.value(
+        QStringLiteral(
+            "SELECT COUNT(*) FROM antrian a WHERE a.tenant_id = '%1' AND ("
+            " a.ar_status <> 'called' OR a.called_at IS NULL"
+            " OR a.called_at <> (SELECT MAX(p.called_at) FROM antrian_panggil p"
+            "                    WHERE p.ar_id = a.ar_id)"
+            " OR a.ar_loket <> (SELECT p.ar_loket FROM antrian_panggil p WHERE p.ar_id = a.ar_id"
+            "                   ORDER BY p.ap_id DESC LIMIT 1))")
+            .arg(tenant));
+}
+
+}  // namespace
+
+class ServerCallsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void callMarksEntryAndRecordsIt();
+    void recallMovesEntryToLatestCounter();
+    void callRefusesBadArguments_data();
+    void callRefusesBadArguments();
+    void concurrentCallsOnDifferentEntries();
+    void concurrentCallsOnSameEntry();
+    void callsQueuedOnALockedEntrySeeEachOther();
+    void ticketsNumberPerTenantAndDay();
+    void ticketRefusesUnknownTenant();
+    void concurrentTicketsAreUniqueAndConsecutive();
+
+private:
+    TestServer m_root;
+};
+
+void ServerCallsTest::callMarksEntryAndRecordsIt() {
+    resetTenant(m_root, "SRVK1");
+    const QStringList ids = issueTickets("SRVK1", 2);
+
+    SqlSession desk = SqlSession::desk();
+    const SqlResult r = desk.call("admloket_call_new", {ids[0], "3"});
+    QVERIFY2(r.ok, qPrintable(r.message));
+    QCOMPARE(r.resultSets, 1);
+    QCOMPARE(r.columns, (QStringList{"ar_id", "ar_nomorurut", "called_at"}));
+    QCOMPARE(r.rows.size(), 1);
+    QCOMPARE(r.rows[0][0], ids[0]);
+    QCOMPARE(r.rows[0][1], QString("1"));
+    const QString stored = m_root.value(
+        QStringLiteral("SELECT CAST(called_at AS DATETIME) FROM antrian WHERE ar_id = %1")
+            .arg(ids[0]));
+    QCOMPARE(r.rows[0][2], stored);
+
+    QCOMPARE(m_root.query(QStringLiteral("SELECT ar_status, ar_loket, DATE(called_at) = CURDATE() "
+                                         "FROM antrian WHERE tenant_id = 'SRVK1' ORDER BY ar_id")),
+             (QList<QStringList>{{"called", "3", "1"}, {"waiting", "", ""}}));
+    QCOMPARE(m_root.query("SELECT ar_id, ar_loket, tenant_id, ap_recall FROM antrian_panggil "
+                          "WHERE tenant_id = 'SRVK1'"),
+             (QList<QStringList>{{ids[0], "3", "SRVK1", "0"}}));
+    // The id arrives as text and may carry blanks around it.
+    QVERIFY(desk.call("admloket_call_new", {" " + ids[1] + " ", "3"}).ok);
+    QCOMPARE(m_root.value("SELECT COUNT(*) FROM antrian_panggil WHERE tenant_id = 'SRVK1'"),
+             QString("2"));
+}
+
+void ServerCallsTest::recallMovesEntryToLatestCounter() {
+    resetTenant(m_root, "SRVK2");
+    const QStringList ids = issueTickets("SRVK2", 3);
+    SqlSession desk = SqlSession::desk();
+
+    QVERIFY(desk.call("admloket_call_new", {ids[0], "1"}).ok);
+    const QString firstCall =
+        m_root.value(QStringLiteral("SELECT called_at FROM antrian WHERE ar_id = %1").arg(ids[0]));
+    QVERIFY(desk.call("admloket_call_new", {ids[1], "2"}).ok);
+    QVERIFY(desk.call("admloket_call_new", {ids[0], "3"}).ok);
+
+    QCOMPARE(m_root.query(QStringLiteral("SELECT ar_status, ar_loket, called_at > '%1' FROM "
+                                         "antrian WHERE ar_id = %2")
+                              .arg(firstCall, ids[0])),
+             (QList<QStringList>{{"called", "3", "1"}}));
+    QCOMPARE(m_root.query("SELECT ar_id, ar_loket, ap_recall FROM antrian_panggil "
+                          "WHERE tenant_id = 'SRVK2' ORDER BY ap_id"),
+             (QList<QStringList>{{ids[0], "1", "0"}, {ids[1], "2", "0"}, {ids[0], "3", "1"}}));
+
+    // The recalled ticket is the one called last and heads the called list.
+    const SqlResult queue = desk.call("admloket_notyetcalled_cek", {"SRVK2"});
+    QCOMPARE(queue.rows, (QList<QStringList>{{"1", ids[2], "3", "1", "3"}}));
+    const SqlResult called = desk.call("antrian_called", {"SRVK2"});
+    QCOMPARE(called.rows.size(), 2);
+    QCOMPARE(called.rows[0][0], ids[0]);
+    QCOMPARE(called.rows[1][0], ids[1]);
+}
+
+void ServerCallsTest::callRefusesBadArguments_data() {
+    QTest::addColumn<QString>("id");  // "known" stands for an existing entry
+    QTest::addColumn<QString>("loket");
+    QTest::addColumn<QString>("message");
+
+    const QString unknown = QStringLiteral("unknown queue entry");
+    QTest::newRow("id never issued") << "987654321098"
+                                     << "1" << unknown;
+    QTest::newRow("id zero") << "0"
+                             << "1" << unknown;
+    QTest::newRow("empty id") << ""
+                              << "1" << unknown;
+    QTest::newRow("letters") << "abc"
+                             << "1" << unknown;
+    QTest::newRow("negative") << "-1"
+                              << "1" << unknown;
+    QTest::newRow("decimal") << "1.5"
+                             << "1" << unknown;
+    QTest::newRow("id with SQL") << "1 OR 1=1"
+                                 << "1" << unknown;
+    QTest::newRow("beyond BIGINT") << "99999999999999999999"
+                                   << "1" << unknown;
+    QTest::newRow("empty counter") << "known"
+                                   << ""
+                                   << "counter number";
+    QTest::newRow("blank counter") << "known"
+                                   << "   "
+                                   << "counter number";
+    QTest::newRow("counter too long") << "known"
+                                      << "12345678901"
+                                      << "counter number";
+}
+
+void ServerCallsTest::callRefusesBadArguments() {
+    QFETCH(QString, id);
+    QFETCH(QString, loket);
+    QFETCH(QString, message);
+    resetTenant(m_root, "SRVK3");
+    const QStringList ids = issueTickets("SRVK3", 1);
+    if (id == "known") {
+        id = ids[0];
+    }
+
+    SqlSession desk = SqlSession::desk();
+    const SqlResult r = desk.call("admloket_call_new", {id, loket});
+    QVERIFY(!r.ok);
+    QCOMPARE(r.error, 1644u);  // raised by the procedure itself
+    QVERIFY2(r.message.contains(message), qPrintable(r.message));
+    QCOMPARE(m_root.value("SELECT COUNT(*) FROM antrian_panggil WHERE tenant_id = 'SRVK3'"),
+             QString("0"));
+    QCOMPARE(m_root.value("SELECT COUNT(*) FROM antrian WHERE ar_status = 'called' "
+                          "AND tenant_id = 'SRVK3'"),
+             QString("0"));
+    // The connection stays usable after the error.
+    QVERIFY(desk.call("admloket_notyetcalled_cek", {"SRVK3"}).ok);
+}
+
+void ServerCallsTest::concurrentCallsOnDifferentEntries() {
+    const int rounds = 100;
+    resetTenant(m_root, "SRVK4");
+    const QStringList ids = issueTickets("SRVK4", 2 * rounds);
+
+    const auto outcomes =
+        raceCalls(2, rounds, [&](int counter, int round) { return ids[2 * round + counter]; });
+    verifyAllSucceeded(outcomes);
+
+    QCOMPARE(m_root.value("SELECT COUNT(*) FROM antrian_panggil WHERE tenant_id = 'SRVK4'"),
+             QString::number(2 * rounds));
+    QCOMPARE(entriesOutOfStepWithHistory(m_root, "SRVK4"), QString("0"));
+    // Every entry went to the counter that called it.
+    QCOMPARE(m_root.value("SELECT COUNT(*) FROM antrian WHERE tenant_id = 'SRVK4' "
+                          "AND ar_loket <> IF(ar_nomorurut % 2 = 1, '1', '2')"),
+             QString("0"));
+}
+
+void ServerCallsTest::concurrentCallsOnSameEntry() {
+    const int rounds = 100, counters = 3;
+    resetTenant(m_root, "SRVK5");
+    const QStringList ids = issueTickets("SRVK5", rounds);
+
+    const auto outcomes = raceCalls(counters, rounds, [&](int, int round) { return ids[round]; });
+    verifyAllSucceeded(outcomes);
+
+    QCOMPARE(m_root.value("SELECT COUNT(*) FROM antrian_panggil WHERE tenant_id = 'SRVK5'"),
+             QString::number(counters * rounds));
+    QCOMPARE(entriesOutOfStepWithHistory(m_root, "SRVK5"), QString("0"));
+    // Per entry: the first call recorded first, then only recalls.
+    QCOMPARE(m_root.value(QStringLiteral("SELECT COUNT(*) FROM (SELECT ar_id FROM antrian_panggil "
+                                         "WHERE tenant_id = 'SRVK5' GROUP BY ar_id "
+                                         "HAVING COUNT(*) <> %1 OR SUM(ap_recall = 0) <> 1 "
+                                         "OR MIN(ap_id) <> MAX(IF(ap_recall = 0, ap_id, 0))) x")
+                              .arg(counters)),
+             QString("0"));
+    // Call times follow the order in which the calls got the entry.
+    QCOMPARE(m_root.value("SELECT COUNT(*) FROM antrian_panggil a JOIN antrian_panggil b "
+                          "ON b.ar_id = a.ar_id AND b.ap_id > a.ap_id "
+                          "WHERE a.tenant_id = 'SRVK5' AND b.called_at < a.called_at"),
+             QString("0"));
+}
+
+void ServerCallsTest::callsQueuedOnALockedEntrySeeEachOther() {
+    // Another transaction holds the entry while two counters call it: both calls must wait
+    // for the row, so the second one finds the entry called and records a recall.
+    resetTenant(m_root, "SRVK6");
+    const QString id = issueTickets("SRVK6", 1).first();
+    SqlSession holder = SqlSession::root();
+    QVERIFY(holder.query("START TRANSACTION").ok);
+    QVERIFY(holder.query("SELECT ar_id FROM antrian WHERE ar_id = " + id + " FOR UPDATE").ok);
+
+    std::vector<CallOutcome> outcomes(2);
+    std::vector<std::thread> threads;
+    for (int c = 0; c < 2; ++c) {
+        threads.emplace_back([&, c] {
+            SqlSession desk = SqlSession::desk();
+            const SqlResult r = desk.call("admloket_call_new", {id, QString::number(c + 1)});
+            outcomes[c] = {r.ok, r.message, static_cast<int>(r.rows.size())};
+        });
+    }
+    // Both calls stuck for a while in a statement on antrian: waiting for the row.
+    const bool bothWaiting = QTest::qWaitFor(
+        [&] {
+            return m_root.value(
+                       "SELECT COUNT(*) FROM information_schema.processlist "
+                       "WHERE command <> 'Sleep' AND id <> CONNECTION_ID() "
+                       "AND time_ms > 300 AND info LIKE '%antrian%'") == "2";
+        },
+        10000);
+    QVERIFY(holder.query("COMMIT").ok);
+    for (auto& t : threads) {
+        t.join();
+    }
+    QVERIFY(bothWaiting);
+    verifyAllSucceeded({outcomes});
+
+    QCOMPARE(m_root.value("SELECT GROUP_CONCAT(ap_recall ORDER BY ap_id) FROM antrian_panggil "
+                          "WHERE ar_id = " +
+                          id),
+             QString("0,1"));
+    QCOMPARE(entriesOutOfStepWithHistory(m_root, "SRVK6"), QString("0"));
+}
+
+void ServerCallsTest::ticketsNumberPerTenantAndDay() {
+    resetTenant(m_root, "SRVA1");
+    resetTenant(m_root, "SRVA2");
+    m_root.exec(
+        "INSERT INTO antrian (tenant_id, ar_tanggal, ar_nomorurut) VALUES "
+        "('SRVA1', CURDATE() - INTERVAL 1 DAY, 1), ('SRVA1', CURDATE() - INTERVAL 1 DAY, 2)");
+    SqlSession root = SqlSession::root();
+
+    SqlResult r = root.call("antrian_ambil", {"SRVA1"});
+    QVERIFY2(r.ok, qPrintable(r.message));
+    QCOMPARE(r.columns, (QStringList{"ar_id", "ar_nomorurut"}));
+    QCOMPARE(r.rows.size(), 1);
+    QCOMPARE(r.rows[0][1], QString("1"));  // a new day starts at 1
+    QCOMPARE(m_root.query(QStringLiteral("SELECT tenant_id, ar_tanggal = CURDATE(), ar_status, "
+                                         "ar_nomorurut FROM antrian WHERE ar_id = %1")
+                              .arg(r.rows[0][0])),
+             (QList<QStringList>{{"SRVA1", "1", "waiting", "1"}}));
+
+    QCOMPARE(root.call("antrian_ambil", {"SRVA1"}).rows[0][1], QString("2"));
+    QCOMPARE(root.call("antrian_ambil", {"SRVA2"}).rows[0][1], QString("1"));
+    // Tickets entered by other means are respected: numbering continues after the highest.
+    m_root.exec(
+        "INSERT INTO antrian (tenant_id, ar_tanggal, ar_nomorurut) "
+        "VALUES ('SRVA1', CURDATE(), 10)");
+    QCOMPARE(root.call("antrian_ambil", {"SRVA1"}).rows[0][1], QString("11"));
+}
+
+void ServerCallsTest::ticketRefusesUnknownTenant() {
+    SqlSession root = SqlSession::root();
+    const SqlResult r = root.call("antrian_ambil", {"SRV-NO-SUCH"});
+    QVERIFY(!r.ok);
+    QVERIFY2(r.message.contains("unknown tenant"), qPrintable(r.message));
+    QCOMPARE(m_root.value("SELECT COUNT(*) FROM antrian WHERE tenant_id = 'SRV-NO-SUCH'"),
+             QString("0"));
+}
+
+void ServerCallsTest::concurrentTicketsAreUniqueAndConsecutive() {
+    const int kiosks = 4, each = 50;
+    resetTenant(m_root, "SRVA3");
+    std::vector<QStringList> numbers(kiosks), errors(kiosks);
+    std::barrier sync(kiosks);
+    std::vector<std::thread> threads;
+    for (int k = 0; k < kiosks; ++k) {
+        threads.emplace_back([&, k] {
+            SqlSession root = SqlSession::root();
+            sync.arrive_and_wait();
+            for (int i = 0; i < each; ++i) {
+                const SqlResult r = root.call("antrian_ambil", {"SRVA3"});
+                if (r.ok && r.rows.size() == 1) {
+                    numbers[k] << r.rows[0][1];
+                } else {
+                    errors[k] << r.message;
+                }
+            }
+        });
+    }
+    for (auto& t : threads) {
+        t.join();
+    }
+
+    QList<int> all;
+    for (int k = 0; k < kiosks; ++k) {
+        QVERIFY2(errors[k].isEmpty(), qPrintable(errors[k].join('\n')));
+        for (const QString& n : numbers[k]) {
+            all << n.toInt();
+        }
+    }
+    std::sort(all.begin(), all.end());
+    QList<int> expected;
+    for (int n = 1; n <= kiosks * each; ++n) {
+        expected << n;
+    }
+    QCOMPARE(all, expected);
+    QCOMPARE(m_root.value("SELECT COUNT(*) FROM antrian WHERE tenant_id = 'SRVA3'"),
+             QString::number(kiosks * each));
+}
+
+QTEST_GUILESS_MAIN(ServerCallsTest)
+#include "tst_server_calls.moc"
