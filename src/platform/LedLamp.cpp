@@ -2,7 +2,9 @@
 
 #include <QPainter>
 
-LedLamp::LedLamp(QWidget* parent) : QWidget(parent) { resize(17, 17); }
+LedLamp::LedLamp(QWidget* parent) : QWidget(parent) {
+    resize(17, 17);
+}
 
 void LedLamp::setStatus(bool on) {
     m_on = on;

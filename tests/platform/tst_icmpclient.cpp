@@ -7,9 +7,9 @@
 #include <thread>
 
 #include "IcmpResponder.h"
-#include "support/NetNamespace.h"
 #include "platform/DeskError.h"
 #include "platform/IcmpClient.h"
+#include "support/NetNamespace.h"
 
 Q_DECLARE_METATYPE(IcmpClient::Outcome)
 Q_DECLARE_METATYPE(IcmpResponder::Answer)
