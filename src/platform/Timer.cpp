@@ -1,6 +1,7 @@
 #include "platform/Timer.h"
 
 Timer::Timer(QObject* parent) : QObject(parent) {
+    m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &Timer::timeout);
 }
 

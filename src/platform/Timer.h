@@ -17,6 +17,8 @@ public:
     int interval() const { return m_interval; }
     // Whether ticks actually come: enabled with a positive interval.
     bool ticking() const { return m_timer.isActive(); }
+    // Milliseconds until the next tick, -1 when none comes.
+    int remainingTime() const { return m_timer.remainingTime(); }
 
 signals:
     void timeout();

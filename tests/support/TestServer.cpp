@@ -1,5 +1,6 @@
 #include "support/TestServer.h"
 
+#include <errmsg.h>
 #include <mysql.h>
 #include <signal.h>
 
@@ -22,7 +23,12 @@ int TestServer::port() {
 
 QString TestServer::socket() { return dir() + QStringLiteral("/mysqld.sock"); }
 
-TestServer::TestServer() {
+TestServer::TestServer() { connect(); }
+
+void TestServer::connect() {
+    if (m_mysql) {
+        mysql_close(m_mysql);
+    }
     m_mysql = mysql_init(nullptr);
     const QByteArray sock = socket().toLocal8Bit();
     const QByteArray db = database().toUtf8();
@@ -38,8 +44,16 @@ TestServer::~TestServer() { mysql_close(m_mysql); }
 QList<QStringList> TestServer::query(const QString& sql) {
     QList<QStringList> rows;
     const QByteArray text = sql.toUtf8();
-    if (mysql_real_query(m_mysql, text.constData(), text.size()) != 0) {
-        qFatal("test SQL failed: %s\n%s", mysql_error(m_mysql), text.constData());
+    const QByteArray shown = text.left(400);
+    if (mysql_real_query(m_mysql, text.constData(), text.size()) != 0 &&
+        (mysql_errno(m_mysql) == CR_SERVER_GONE_ERROR || mysql_errno(m_mysql) == CR_SERVER_LOST)) {
+        // The server was restarted since: connect again once.
+        connect();
+        if (mysql_real_query(m_mysql, text.constData(), text.size()) != 0) {
+            qFatal("test SQL failed: %s\n%s", mysql_error(m_mysql), shown.constData());
+        }
+    } else if (mysql_errno(m_mysql) != 0) {
+        qFatal("test SQL failed: %s\n%s", mysql_error(m_mysql), shown.constData());
     }
     bool first = true;
     do {
@@ -63,7 +77,7 @@ QList<QStringList> TestServer::query(const QString& sql) {
         }
         const int next = mysql_next_result(m_mysql);
         if (next > 0) {
-            qFatal("test SQL failed: %s\n%s", mysql_error(m_mysql), text.constData());
+            qFatal("test SQL failed: %s\n%s", mysql_error(m_mysql), shown.constData());
         }
         if (next != 0) {
             break;

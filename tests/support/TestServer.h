@@ -37,5 +37,7 @@ public:
     static void restart();
 
 private:
+    void connect();
+
     st_mysql* m_mysql = nullptr;
 };

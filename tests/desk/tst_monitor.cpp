@@ -1,0 +1,272 @@
+#include <QLabel>
+#include <QPushButton>
+#include <QtTest>
+
+#include "data/Tdm.h"
+#include "desk/TfMain.h"
+#include "platform/LedDisplay.h"
+#include "platform/MessageBox.h"
+#include "platform/StatusBar.h"
+#include "platform/Timer.h"
+#include "support/DeskHarness.h"
+
+// The queue monitor: checks against the reference queue service, cues, banner and timer.
+class TestMonitor : public QObject {
+    Q_OBJECT
+
+private slots:
+    void sequenceOfChecks();
+    void unreadablePreviousCount();
+    void zeroWaitingRowShowsRed();
+    void intervalZeroNeverChecks();
+    void ticksRunChecks();
+    void intervalFromTheFileEachCheck();
+    void sameIntervalKeepsTheCountdown();
+    void missingConfigurationAppliesNothing();
+    void noPileUpOfBoxes();
+};
+
+namespace {
+
+struct Expected {
+    int waiting;
+    QString last;
+    QString ready;
+    bool cues;
+};
+
+QString lowestWaitingId(TestServer& server, const QString& tenant) {
+    return server.value(QStringLiteral("SELECT ar_id FROM antrian WHERE tenant_id = '%1' AND "
+                                       "ar_tanggal = CURDATE() AND ar_status = 'waiting' "
+                                       "ORDER BY ar_nomorurut LIMIT 1")
+                            .arg(tenant));
+}
+
+}  // namespace
+
+void TestMonitor::sequenceOfChecks() {
+    DeskHarness desk;
+    Operator op;
+    desk.seed(op);
+    TfMain& w = desk.start();
+    desk.setWaiting(op.tenant, 3);
+    desk.signIn(op);
+    const QString audio = desk.folder.path() + QStringLiteral("/audio/");
+    const QStringList cueFiles{audio + "notification.wav", audio + "antrianbaru.wav",
+                               audio + "12.wav"};
+
+    auto check = [&](const Expected& e, const char* step) {
+        desk.sounds.clear();
+        w.tmrQueueTimer();
+        QVERIFY2(desk.boxes.count() == 0, qPrintable(desk.boxes.texts()));
+        QCOMPARE(w.SisaAntrian, e.waiting);
+        QCOMPARE(w.lbSisaAntrian->text(), QString::number(e.waiting));
+        QCOMPARE(w.lbAntrianTerakhirDipanggil->text(), e.last);
+        QCOMPARE(w.lbAntrianSiapDipanggil->text(), e.ready);
+        QCOMPARE(w.antrianId, lowestWaitingId(desk.server, op.tenant));
+        QCOMPARE(w.rzl1->caption(), e.waiting ? QStringLiteral("Antrian siap dipanggil!")
+                                              : QStringLiteral("Antrian tidak tersedia!"));
+        QCOMPARE(w.rzl1->segmentOnColor(), e.waiting ? QColor(0, 255, 0) : QColor(255, 0, 0));
+        QVERIFY2(desk.sounds == (e.cues ? cueFiles : QStringList()),
+                 qPrintable(QStringLiteral("%1: %2").arg(step, desk.sounds.join(", "))));
+        QVERIFY(!desk.dm().fd.connected());
+    };
+
+    // Tickets 1-3 wait; nothing called yet.
+    check({3, "-", "1", true}, "first check: 0 -> 3");
+    check({3, "-", "1", false}, "3 -> 3");
+    desk.issue(op.tenant, 2);
+    check({5, "-", "1", true}, "3 -> 5");
+    desk.callNext(op.tenant, QStringLiteral("4"));
+    check({4, "1", "2", false}, "5 -> 4");
+    desk.setWaiting(op.tenant, 0);
+    check({0, "-", "-", false}, "no row");
+    QCOMPARE(w.antrianId, QString());
+    desk.issue(op.tenant, 1);
+    check({1, "-", "1", true}, "0 -> 1");
+    QCOMPARE(w.CheckCounter, 6);
+    QCOMPARE(w.sb1->panelText(3), QStringLiteral("Check count : 6"));
+}
+
+void TestMonitor::unreadablePreviousCount() {
+    DeskHarness desk;
+    Operator op;
+    desk.seed(op);
+    TfMain& w = desk.start();
+    desk.setWaiting(op.tenant, 2);
+    desk.signIn(op);
+    w.lbSisaAntrian->setText(QStringLiteral("abc"));
+    w.lbAntrianSiapDipanggil->setText(QStringLiteral("old"));
+    bool connectedDuringBox = false;
+    desk.boxes.onShown = [&](const MessageBox::Shown&) {
+        connectedDuringBox = desk.dm().fd.connected();
+    };
+    w.tmrQueueTimer();
+    QCOMPARE(desk.boxes.texts(), QStringLiteral("Warning: 'abc' is not a valid integer value"));
+    QVERIFY(connectedDuringBox);
+    QVERIFY(!desk.dm().fd.connected());
+    // The queue state is already new; the labels, cues and banner were skipped.
+    QCOMPARE(w.SisaAntrian, 2);
+    QCOMPARE(w.antrianId, lowestWaitingId(desk.server, op.tenant));
+    QCOMPARE(w.lbSisaAntrian->text(), QStringLiteral("abc"));
+    QCOMPARE(w.lbAntrianSiapDipanggil->text(), QStringLiteral("old"));
+    QCOMPARE(w.rzl1->caption(), QStringLiteral("Antrian Tersedia"));
+    QVERIFY(desk.sounds.isEmpty());
+    QCOMPARE(w.CheckCounter, 1);
+}
+
+void TestMonitor::zeroWaitingRowShowsRed() {
+    // A row with sisa_antrian 0 sets antrianId but shows the red banner.
+    DeskHarness desk;
+    Operator op;
+    op.tenant = QStringLiteral("MONZERO");
+    desk.seed(op);
+    desk.server.exec(
+        "CREATE DATABASE IF NOT EXISTS monitor_zero;"
+        "CREATE OR REPLACE PROCEDURE monitor_zero.admloket_notyetcalled_cek(vTenant VARCHAR(20)) "
+        "SELECT 0 AS sisa_antrian, 77 AS ar_id, 5 AS ar_nomorurut, '4' AS terakhir_dipanggil,"
+        " '5' AS siap_dipanggil;"
+        "CREATE USER IF NOT EXISTS 'otherdesk'@'%' IDENTIFIED BY 'other-desk-pw';"
+        "GRANT EXECUTE ON PROCEDURE monitor_zero.admloket_notyetcalled_cek TO 'otherdesk'@'%'");
+    TfMain& w = desk.start();
+    desk.signIn(op);
+    desk.folder.writeConfig({{"server", "127.0.0.1"},
+                             {"port", QString::number(TestServer::port())},
+                             {"user", "otherdesk"},
+                             {"password", "other-desk-pw"},
+                             {"database", "monitor_zero"}},
+                            "60000");
+    w.tmrQueueTimer();
+    QCOMPARE(desk.boxes.texts(), QString());
+    QCOMPARE(w.SisaAntrian, 0);
+    QCOMPARE(w.antrianId, QStringLiteral("77"));
+    QCOMPARE(w.lbAntrianSiapDipanggil->text(), QStringLiteral("5"));
+    QCOMPARE(w.rzl1->caption(), QStringLiteral("Antrian tidak tersedia!"));
+    QCOMPARE(w.rzl1->segmentOnColor(), QColor(255, 0, 0));
+    // Calling is refused with nothing waiting.
+    w.btnCallClick();
+    QCOMPARE(desk.boxes.texts(), QStringLiteral("Warning: Tidak ada data yang bisa dipanggil!"));
+}
+
+void TestMonitor::intervalZeroNeverChecks() {
+    DeskHarness desk(QStringLiteral("0"));
+    Operator op;
+    desk.seed(op);
+    desk.setWaiting(op.tenant, 1);
+    TfMain& w = desk.start();
+    desk.signIn(op);
+    QVERIFY(w.tmrQueue->enabled());
+    QVERIFY(!w.tmrQueue->ticking());
+    QTest::qWait(400);
+    QCOMPARE(w.CheckCounter, 0);
+    QCOMPARE(w.lbSisaAntrian->text(), QStringLiteral("0"));
+}
+
+void TestMonitor::ticksRunChecks() {
+    DeskHarness desk(QStringLiteral("100"));
+    Operator op;
+    desk.seed(op);
+    desk.setWaiting(op.tenant, 4);
+    TfMain& w = desk.start();
+    desk.signIn(op);
+    QTRY_VERIFY_WITH_TIMEOUT(w.CheckCounter >= 3, 10000);
+    QCOMPARE(w.lbSisaAntrian->text(), QStringLiteral("4"));
+    QCOMPARE(desk.boxes.count(), 0);
+    // The cues played once, at the first check.
+    QCOMPARE(desk.sounds.size(), 3);
+}
+
+void TestMonitor::intervalFromTheFileEachCheck() {
+    DeskHarness desk(QStringLiteral("60000"));
+    Operator op;
+    desk.seed(op);
+    TfMain& w = desk.start();
+    desk.signIn(op);
+    QCOMPARE(w.tmrQueue->interval(), 60000);
+    desk.folder.writeServerConfig(QStringLiteral("+250"));
+    w.btnCheckClick();
+    QCOMPARE(w.queueInterval, 250);
+    QCOMPARE(w.tmrQueue->interval(), 250);
+}
+
+void TestMonitor::sameIntervalKeepsTheCountdown() {
+    DeskHarness desk(QStringLiteral("10000"));
+    Operator op;
+    desk.seed(op);
+    TfMain& w = desk.start();
+    desk.signIn(op);
+    QTest::qWait(400);
+    const int before = w.tmrQueue->remainingTime();
+    QVERIFY2(before < 9800, qPrintable(QString::number(before)));
+    w.ServerConnect();
+    // The same interval: the countdown goes on.
+    QVERIFY2(w.tmrQueue->remainingTime() <= before,
+             qPrintable(QString::number(w.tmrQueue->remainingTime())));
+    desk.folder.writeServerConfig(QStringLiteral("20000"));
+    w.ServerConnect();
+    // A different one restarts it.
+    QVERIFY2(w.tmrQueue->remainingTime() > 19000, qPrintable(QString::number(w.tmrQueue->remainingTime())));
+}
+
+void TestMonitor::missingConfigurationAppliesNothing() {
+    DeskHarness desk;
+    Operator op;
+    desk.seed(op);
+    TfMain& w = desk.start();
+    const QString portBefore = desk.dm().fd.param(QStringLiteral("Port"));
+    QFile::remove(desk.folder.file(QStringLiteral("config/configuration.ini")));
+    w.ServerConnect();
+    QCOMPARE(desk.boxes.count(), 0);
+    QCOMPARE(w.iniServerName, QString());
+    QCOMPARE(w.iniPort, QString());
+    QCOMPARE(w.iniDatabase, QString());
+    // The pass stopped at the interval: the connection keeps what it had.
+    QCOMPARE(desk.dm().fd.param(QStringLiteral("Port")), portBefore);
+    QCOMPARE(w.tmrQueue->interval(), 60000);
+}
+
+void TestMonitor::noPileUpOfBoxes() {
+    DeskHarness desk(QStringLiteral("100"));
+    Operator op;
+    desk.seed(op);
+    desk.setWaiting(op.tenant, 2);
+    TfMain& w = desk.start();
+    desk.signIn(op);
+    QTRY_VERIFY_WITH_TIMEOUT(w.CheckCounter >= 1, 10000);
+    QCOMPARE(desk.boxes.count(), 0);
+
+    TestServer::kill();
+    // The first box stays open for two seconds while ticks keep coming every 100 ms; then
+    // the server comes back and the box is dismissed.
+    int boxesWhileOpen = -1;
+    int maxOpen = 0;
+    int ticksWhileOpen = 0;
+    desk.boxes.onShown = [&](const MessageBox::Shown&) {
+        maxOpen = std::max(maxOpen, MessageBox::openCount());
+        if (boxesWhileOpen >= 0) {
+            return;
+        }
+        const int before = w.CheckCounter;
+        QTest::qWait(2000);
+        ticksWhileOpen = w.CheckCounter - before;
+        boxesWhileOpen = desk.boxes.count();
+        TestServer::restart();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(boxesWhileOpen >= 0, 20000);
+    QCOMPARE(boxesWhileOpen, 1);
+    QCOMPARE(maxOpen, 1);
+    QCOMPARE(desk.boxes.boxes.first().kind, MessageBox::Kind::Warning);
+    QVERIFY(!desk.boxes.boxes.first().text.isEmpty());
+    // Skipped ticks are not counted as checks.
+    QCOMPARE(ticksWhileOpen, 0);
+
+    // Polls resume without a restart of the desk.
+    const int counted = w.CheckCounter;
+    desk.issue(op.tenant, 1);
+    QTRY_VERIFY_WITH_TIMEOUT(w.lbSisaAntrian->text() == QStringLiteral("3"), 15000);
+    QVERIFY(w.CheckCounter > counted);
+    QCOMPARE(desk.boxes.count(), 1);
+}
+
+QTEST_MAIN(TestMonitor)
+#include "tst_monitor.moc"

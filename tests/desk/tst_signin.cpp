@@ -1,0 +1,280 @@
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QToolButton>
+#include <QtTest>
+
+#include "data/Tdm.h"
+#include "desk/TfMain.h"
+#include "platform/LabeledEdit.h"
+#include "platform/MessageBox.h"
+#include "platform/Panel.h"
+#include "platform/StatusBar.h"
+#include "platform/Timer.h"
+#include "settings/Provisioning.h"
+#include "support/DeskHarness.h"
+
+// Signing in and out through the real window against the test server.
+class TestSignIn : public QObject {
+    Q_OBJECT
+
+private slots:
+    void signsIn_data();
+    void signsIn();
+    void refusedAccounts_data();
+    void refusedAccounts();
+    void hostileValuesAreData_data();
+    void hostileValuesAreData();
+    void unreachableServer();
+    void failingProcedureClosesAfterTheBox();
+    void enterInEitherField_data();
+    void enterInEitherField();
+    void logoutRunsTheShowStepsAgain();
+};
+
+void TestSignIn::signsIn_data() {
+    QTest::addColumn<QString>("urusan");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("with urusan") << "KTP" << "Loket 12 | Dinas Kependudukan - KTP";
+    QTest::newRow("empty urusan") << "" << "Loket 12 | Dinas Kependudukan";
+    QTest::newRow("urusan of blanks") << "   " << "Loket 12 | Dinas Kependudukan -    ";
+}
+
+void TestSignIn::signsIn() {
+    QFETCH(QString, urusan);
+    QFETCH(QString, title);
+    DeskHarness desk;
+    Operator op;
+    op.urusan = urusan;
+    desk.seed(op);
+    TfMain& w = desk.start();
+    desk.signIn(op);
+    QCOMPARE(desk.boxes.texts(), QString());
+    QCOMPARE(w.LoginState, QStringLiteral("LI"));
+    QCOMPARE(w.pnlNamaLoket->caption(), title);
+    QCOMPARE(w.sb1->panelText(0), QString());
+    QCOMPARE(w.sb1->panelText(1), QStringLiteral("User : Siti Aminah"));
+    QCOMPARE(w.sb1->panelText(2), QStringLiteral("Tenant Id : DESK1"));
+    QCOMPARE(w.user_username, QStringLiteral("petugas1"));
+    QCOMPARE(w.user_tenant, QStringLiteral("DESK1"));
+    QCOMPARE(w.user_loket, QStringLiteral("12"));
+    QVERIFY(!w.pnlLogin->isVisible());
+    QVERIFY(w.pnlNamaLoket->isVisible());
+    QVERIFY(w.pnlButton->isVisible());
+    QVERIFY(w.pnlFooter->isVisible());
+    QVERIFY(w.tmrQueue->enabled());
+    QCOMPARE(w.btnStart->text(), QStringLiteral("Stop"));
+    QCOMPARE(w.lbQueueStatus->text(), QStringLiteral("Service Started !"));
+    QVERIFY(!desk.dm().fd.connected());
+    // The dialog frame and the flat panels stay in the logged-in layout.
+    QCOMPARE(w.minimumSize(), w.maximumSize());
+    QCOMPARE(w.pnlButton->outerBevel(), Panel::Bevel::None);
+}
+
+void TestSignIn::refusedAccounts_data() {
+    QTest::addColumn<QString>("typedUser");
+    QTest::addColumn<QString>("typedPassword");
+    QTest::addColumn<bool>("active");
+    QTest::addColumn<QString>("level");
+    QTest::newRow("wrong password") << "petugas1" << "salah-sekali" << true << "admin_loket";
+    QTest::newRow("password in other case") << "petugas1" << "rahasia-01" << true << "admin_loket";
+    QTest::newRow("empty fields") << "" << "" << true << "admin_loket";
+    QTest::newRow("inactive account") << "petugas1" << "Rahasia-01" << false << "admin_loket";
+    QTest::newRow("other level") << "petugas1" << "Rahasia-01" << true << "kiosk";
+}
+
+void TestSignIn::refusedAccounts() {
+    QFETCH(QString, typedUser);
+    QFETCH(QString, typedPassword);
+    QFETCH(bool, active);
+    QFETCH(QString, level);
+    DeskHarness desk;
+    Operator op;
+    op.active = active;
+    op.level = level;
+    desk.seed(op);
+    TfMain& w = desk.start();
+    bool connectedDuringBox = true;
+    desk.boxes.onShown = [&](const MessageBox::Shown&) {
+        connectedDuringBox = desk.dm().fd.connected();
+    };
+    Operator typed = op;
+    typed.user = typedUser;
+    typed.password = typedPassword;
+    desk.signIn(typed);
+    QCOMPARE(desk.boxes.texts(),
+             QStringLiteral("Warning: Login gagal, periksa username, password dan pastikan user aktif!"));
+    QVERIFY(!connectedDuringBox);
+    QCOMPARE(w.LoginState, QStringLiteral("LO"));
+    QCOMPARE(w.lbeUsername->text(), typedUser);
+    QCOMPARE(w.lbePassword->text(), typedPassword);
+    QVERIFY(w.pnlLogin->isVisible());
+    QVERIFY(!w.tmrQueue->enabled());
+    QCOMPARE(w.user_tenant, QString());
+    QCOMPARE(w.pnlNamaLoket->caption(), QStringLiteral("Loket  | "));
+}
+
+void TestSignIn::hostileValuesAreData_data() {
+    QTest::addColumn<QString>("value");
+    QTest::newRow("quote") << "petugas1'";
+    QTest::newRow("injection") << "x'; DROP TABLE antrian; --";
+    QTest::newRow("or true") << "' OR '1'='1";
+    QTest::newRow("backslashes") << "\\\\'\\";
+    QTest::newRow("10000 characters") << QString(10000, QLatin1Char('a'));
+    QTest::newRow("multi-byte") << QStringLiteral("p\u00e9tugas \u6f22\u5b57 \U0001F600");
+    QTest::newRow("control characters") << QStringLiteral("a\tb\x01\x1b");
+}
+
+void TestSignIn::hostileValuesAreData() {
+    QFETCH(QString, value);
+    DeskHarness desk;
+    Operator op;
+    desk.seed(op);
+    // An account whose password is the hostile text signs in with exactly that text (where
+    // the column can hold it).
+    Operator hostile = op;
+    hostile.user = QStringLiteral("hostile1");
+    hostile.password = value;
+    hostile.loket = QStringLiteral("7");
+    const bool fits = value.size() <= 255;
+    if (fits) {
+        desk.seed(hostile);
+    }
+    TfMain& w = desk.start();
+    Operator typed = op;
+    typed.password = value;
+    desk.signIn(typed);
+    QCOMPARE(desk.boxes.texts(),
+             QStringLiteral("Warning: Login gagal, periksa username, password dan pastikan user aktif!"));
+    QCOMPARE(w.LoginState, QStringLiteral("LO"));
+    QCOMPARE(desk.server.value("SELECT COUNT(*) FROM information_schema.tables WHERE "
+                               "table_schema = 'antrian' AND table_name = 'antrian'"),
+             QStringLiteral("1"));
+    if (fits) {
+        desk.boxes.clear();
+        desk.signIn(hostile);
+        QCOMPARE(desk.boxes.texts(), QString());
+        QCOMPARE(w.user_loket, QStringLiteral("7"));
+    }
+}
+
+void TestSignIn::unreachableServer() {
+    DeskHarness desk;
+    Operator op;
+    desk.seed(op);
+    TfMain& w = desk.start();
+    // Nothing listens on port 1.
+    desk.folder.writeConfig({{"server", "127.0.0.1"}, {"port", "1"}, {"user", "adminloket"},
+                             {"password", "x"}, {"database", "antrian"}},
+                            "60000");
+    desk.signIn(op);
+    QCOMPARE(desk.boxes.count(), 1);
+    const MessageBox::Shown box = desk.boxes.boxes.first();
+    QCOMPARE(box.kind, MessageBox::Kind::Warning);
+    const QString prefix =
+        QStringLiteral("Gagal terhubung ke server!Silahkan cek pengaturan IP Server di folder ") +
+        Provisioning::configurationFile() + QStringLiteral("\r\rPesan : \r");
+    QVERIFY2(box.text.startsWith(prefix), qPrintable(box.text));
+    QVERIFY2(box.text.mid(prefix.size()).contains(QStringLiteral("127.0.0.1")), qPrintable(box.text));
+    QCOMPARE(w.LoginState, QStringLiteral("LO"));
+    QCOMPARE(w.lbeUsername->text(), op.user);
+}
+
+void TestSignIn::failingProcedureClosesAfterTheBox() {
+    DeskHarness desk;
+    Operator op;
+    desk.seed(op);
+    // A database whose login procedure fails, reachable by an account of its own.
+    desk.server.exec(
+        "CREATE DATABASE IF NOT EXISTS signin_broken;"
+        "CREATE OR REPLACE PROCEDURE signin_broken.login_cek(vLevel VARCHAR(50), vUser "
+        "VARCHAR(50), vPass VARCHAR(50)) SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = "
+        "'login is out of order';"
+        "CREATE USER IF NOT EXISTS 'otherdesk'@'%' IDENTIFIED BY 'other-desk-pw';"
+        "GRANT EXECUTE ON PROCEDURE signin_broken.login_cek TO 'otherdesk'@'%'");
+    TfMain& w = desk.start();
+    desk.folder.writeConfig({{"server", "127.0.0.1"},
+                             {"port", QString::number(TestServer::port())},
+                             {"user", "otherdesk"},
+                             {"password", "other-desk-pw"},
+                             {"database", "signin_broken"}},
+                            "60000");
+    bool connectedDuringBox = false;
+    desk.boxes.onShown = [&](const MessageBox::Shown&) {
+        connectedDuringBox = desk.dm().fd.connected();
+    };
+    desk.signIn(op);
+    QCOMPARE(desk.boxes.count(), 1);
+    QVERIFY2(desk.boxes.boxes.first().text.endsWith(QStringLiteral("\r\rPesan : \rlogin is out of order")),
+             qPrintable(desk.boxes.texts()));
+    QVERIFY(connectedDuringBox);
+    QVERIFY(!desk.dm().fd.connected());
+    QCOMPARE(w.LoginState, QStringLiteral("LO"));
+}
+
+void TestSignIn::enterInEitherField_data() {
+    QTest::addColumn<bool>("inPasswordField");
+    QTest::newRow("user name field") << false;
+    QTest::newRow("password field") << true;
+}
+
+void TestSignIn::enterInEitherField() {
+    QFETCH(bool, inPasswordField);
+    DeskHarness desk;
+    Operator op;
+    desk.seed(op);
+    TfMain& w = desk.start();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTest::keyClicks(w.lbeUsername, op.user);
+    QTest::keyClicks(w.lbePassword, op.password);
+    QTest::keyClick(inPasswordField ? w.lbePassword : w.lbeUsername, Qt::Key_Return);
+    QCOMPARE(desk.boxes.texts(), QString());
+    QCOMPARE(w.LoginState, QStringLiteral("LI"));
+}
+
+void TestSignIn::logoutRunsTheShowStepsAgain() {
+    DeskHarness desk;
+    Operator op;
+    desk.seed(op);
+    desk.setWaiting(op.tenant, 2);
+    TfMain& w = desk.start();
+    desk.signIn(op);
+    w.tmrQueueTimer();
+    QCOMPARE(w.SisaAntrian, 2);
+    QCOMPARE(w.CheckCounter, 1);
+    w.move(10, 10);
+    const QPoint centred = [&] {
+        QRect frame = w.frameGeometry();
+        frame.moveCenter(w.screen()->availableGeometry().center());
+        return frame.topLeft();
+    }();
+    QVERIFY(!desk.dm().fd.connected());
+
+    QTest::mouseClick(w.btnLogout, Qt::LeftButton);
+    QCOMPARE(desk.boxes.texts(), QString());
+    QCOMPARE(w.LoginState, QStringLiteral("LO"));
+    QCOMPARE(w.lbeUsername->text(), QString());
+    QCOMPARE(w.lbePassword->text(), QString());
+    QVERIFY(!w.tmrQueue->enabled());
+    QCOMPARE(w.btnStart->text(), QStringLiteral("Start"));
+    QCOMPARE(w.SisaAntrian, 0);
+    QCOMPARE(w.CheckCounter, 0);
+    QVERIFY(w.pnlLogin->isVisible());
+    QVERIFY(!w.pnlFooter->isVisible());
+    // The show steps ran again: the probe answered and the trial connection is open.
+    QCOMPARE(w.ServerStatus, 1);
+    QVERIFY(desk.dm().fd.connected());
+    QVERIFY(w.isVisible());
+    QCOMPARE(w.pos(), centred);
+    // Logout leaves the identity, the figures and the check count text alone.
+    QCOMPARE(w.user_loket, QStringLiteral("12"));
+    QCOMPARE(w.lbSisaAntrian->text(), QStringLiteral("2"));
+    QCOMPARE(w.sb1->panelText(3), QStringLiteral("Check count : 1"));
+    // F9 is ignored again.
+    w.setFocus();
+    QTest::keyClick(&w, Qt::Key_F9);
+    QCOMPARE(desk.boxes.count(), 0);
+}
+
+QTEST_MAIN(TestSignIn)
+#include "tst_signin.moc"
