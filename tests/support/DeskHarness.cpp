@@ -14,6 +14,14 @@
 #include "platform/SoundOutput.h"
 
 namespace {
+// The watch of whenDialogOpens that has not fired yet; a new watch or the end of a
+// harness cancels it, so a watch never outlives the test that set it.
+QPointer<QTimer> g_pendingWatch;
+
+void cancelPendingWatch() {
+    delete g_pendingWatch.data();
+}
+
 QString quoted(const QString& text) {
     QString t = text;
     t.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('\''), QStringLiteral("\\'"));
@@ -29,6 +37,7 @@ DeskHarness::DeskHarness(const QString& interval) {
 }
 
 DeskHarness::~DeskHarness() {
+    cancelPendingWatch();
     m_window.reset();
     m_dm.reset();
     SoundOutput::setObserver({});
@@ -93,7 +102,9 @@ void DeskHarness::signIn(const Operator& op) {
 }
 
 void DeskHarness::whenDialogOpens(const std::function<void(QWidget& dialog)>& act) {
+    cancelPendingWatch();
     auto* poll = new QTimer;
+    g_pendingWatch = poll;
     poll->setInterval(10);
     QObject::connect(poll, &QTimer::timeout, [poll, act] {
         QWidget* modal = QApplication::activeModalWidget();

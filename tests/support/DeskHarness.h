@@ -56,6 +56,7 @@ public:
     void signIn(const Operator& op);
 
     // Runs `act` once the next modal dialog (not a message box) is on screen, then closes it.
+    // One watch at a time: a new one, or the end of the harness, cancels a pending one.
     static void whenDialogOpens(const std::function<void(QWidget& dialog)>& act);
 
 private:
