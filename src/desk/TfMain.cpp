@@ -598,6 +598,9 @@ void TfMain::btnInfoClick() {
     dialog->lb3->setText(sb1->panelText(0));
     dialog->lb4->setText(sb1->panelText(1));
     dialog->lb5->setText(sb1->panelText(2));
+    for (QLabel* label : {dialog->lb1, dialog->lb3, dialog->lb4, dialog->lb5}) {
+        label->adjustSize();
+    }
     centreOn(*dialog, *this);
     dialog->exec();
 }

@@ -19,12 +19,13 @@ TfInfo::TfInfo(QWidget* parent) : QDialog(parent) {
         auto* l = new QLabel(this);
         l->setObjectName(QString::fromLatin1(name));
         l->setWordWrap(false);
-        l->setGeometry(24, top, 300, 15);
+        l->move(24, top);
         return l;
     };
     lb1 = label("lb1", 32);
     lb2 = label("lb2", 51);
     lb2->setText(QStringLiteral("2025"));
+    lb2->adjustSize();
     bvl1 = new QFrame(this);
     bvl1->setObjectName(QStringLiteral("bvl1"));
     bvl1->setFrameShape(QFrame::HLine);

@@ -25,6 +25,8 @@ TfPassword::TfPassword(TfMain& main, QWidget* parent) : QDialog(parent), m_main(
         auto* l = new QLabel(text, this);
         l->setObjectName(QString::fromLatin1(name));
         l->setGeometry(16, top, width, 15);
+        // Sized to its text, so a wider stand-in font never cuts it.
+        l->adjustSize();
         return l;
     };
     auto edit = [this](const char* name, int top) {

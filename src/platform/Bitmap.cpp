@@ -1,6 +1,5 @@
 #include "platform/Bitmap.h"
 
-#include <QBitmap>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
@@ -18,8 +17,16 @@ QPixmap loadTransparentBitmap(const QString& path) {
         throw DeskError(
             QStringLiteral("\"%1\" is not a valid bitmap: %2").arg(path, reader.errorString()));
     }
-    QPixmap pixmap = QPixmap::fromImage(image);
-    const QRgb key = image.pixel(0, image.height() - 1);
-    pixmap.setMask(QBitmap::fromImage(image.createMaskFromColor(key, Qt::MaskOutColor)));
-    return pixmap;
+    // Every pixel of the bottom-left pixel's colour becomes see-through.
+    QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    const QRgb key = argb.pixel(0, argb.height() - 1) | 0xff000000u;
+    for (int y = 0; y < argb.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(argb.scanLine(y));
+        for (int x = 0; x < argb.width(); ++x) {
+            if ((line[x] | 0xff000000u) == key) {
+                line[x] = 0;
+            }
+        }
+    }
+    return QPixmap::fromImage(argb);
 }

@@ -39,8 +39,15 @@ void Panel::paintEvent(QPaintEvent* event) {
     bevel(rect().adjusted(0, 0, -1, -1), m_outer);
     bevel(rect().adjusted(1, 1, -2, -2), m_inner);
     if (!m_caption.isEmpty()) {
+        // A caption wider than the panel is drawn smaller rather than cut at both ends.
+        QFont f = font();
+        constexpr int kMinimumPixelSize = 10;
+        while (f.pixelSize() > kMinimumPixelSize &&
+               QFontMetrics(f).horizontalAdvance(m_caption) > width() - 8) {
+            f.setPixelSize(f.pixelSize() - 1);
+        }
         p.setPen(pal.color(QPalette::WindowText));
-        p.setFont(font());
+        p.setFont(f);
         p.drawText(rect(), Qt::AlignCenter, m_caption);
     }
 }
