@@ -8,6 +8,7 @@
 #include "data/Tdm.h"
 #include "desk/TfMain.h"
 #include "dialogs/TfConnectionConfig.h"
+#include "platform/Bitmap.h"
 #include "platform/ErrorReport.h"
 #include "platform/LabeledEdit.h"
 #include "platform/LedDisplay.h"
@@ -32,6 +33,7 @@ private slots:
     void f9WhileLoggedInRunsTheCall();
     void missingPicture_data();
     void missingPicture();
+    void picturesAreSeeThroughInTheirCornerColour();
     void firstStartProvisionsTheWorkingFolder();
     void errorReportText_data();
     void errorReportText();
@@ -211,6 +213,24 @@ void TestMainWindow::missingPicture() {
     // Provisioning did not run; the window is in the logged-out layout all the same.
     QVERIFY(!QFile::exists(working.filePath(QStringLiteral("config/configuration.ini"))));
     QCOMPARE(w.LoginState, QStringLiteral("LO"));
+}
+
+void TestMainWindow::picturesAreSeeThroughInTheirCornerColour() {
+    QTemporaryDir dir;
+    // A 4x3 bitmap: the key colour at the bottom left and in one more place, two colours else.
+    QImage image(4, 3, QImage::Format_RGB32);
+    image.fill(QColor(10, 20, 30));
+    image.setPixelColor(0, 2, QColor(255, 0, 255));
+    image.setPixelColor(3, 0, QColor(255, 0, 255));
+    image.setPixelColor(1, 1, QColor(200, 100, 0));
+    const QString path = dir.filePath(QStringLiteral("p.bmp"));
+    QVERIFY(image.save(path, "BMP"));
+    const QImage loaded = loadTransparentBitmap(path).toImage();
+    QCOMPARE(loaded.size(), QSize(4, 3));
+    QCOMPARE(qAlpha(loaded.pixel(0, 2)), 0);
+    QCOMPARE(qAlpha(loaded.pixel(3, 0)), 0);
+    QCOMPARE(loaded.pixelColor(1, 1), QColor(200, 100, 0));
+    QCOMPARE(loaded.pixelColor(2, 2), QColor(10, 20, 30));
 }
 
 void TestMainWindow::firstStartProvisionsTheWorkingFolder() {
