@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QImage>
+#include <QProcess>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// A real X server of the test's own (Xvfb on the first free display, no TCP listener) and
+// the two ways a person meets it: looking at the screen and using keyboard and mouse.
+// The screen is read from the server's framebuffer file (Xvfb -fbdir), which holds exactly
+// what the server shows; input goes through the XTEST extension (xdotool).
+class VirtualScreen {
+public:
+    static constexpr int kWidth = 1024;
+    static constexpr int kHeight = 768;
+
+    // Starts the server; started() tells whether it came up, error() why not.
+    VirtualScreen();
+    ~VirtualScreen();
+    VirtualScreen(const VirtualScreen&) = delete;
+    VirtualScreen& operator=(const VirtualScreen&) = delete;
+
+    bool started() const { return !m_display.isEmpty(); }
+    QString error() const { return m_error; }
+    // ":N", for DISPLAY.
+    QString display() const { return m_display; }
+
+    // What the screen shows now.
+    QImage grab() const;
+
+    // The geometry of the mapped top-level window with exactly this title; empty when
+    // there is none.
+    QRect windowGeometry(const QString& title) const;
+
+    void click(QPoint at) const;
+    void type(const QString& text) const;
+    void key(const QString& keysym) const;
+    // Puts the pointer in the bottom-right corner, out of every window.
+    void parkPointer() const;
+
+private:
+    // Runs xdotool with these arguments; its standard output.
+    QString xdotool(const QStringList& args) const;
+
+    QTemporaryDir m_dir;
+    QProcess m_server;
+    QString m_display;
+    QString m_error;
+};
