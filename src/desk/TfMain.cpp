@@ -165,6 +165,7 @@ void TfMain::buildControls() {
     setTabOrder(lbePassword, btLogin);
     lbeUsername->installEventFilter(this);
     lbePassword->installEventFilter(this);
+    btLogin->installEventFilter(this);
 
     tmrQueue = new Timer(this);
     tmrQueue->setObjectName(QStringLiteral("tmrQueue"));
@@ -299,10 +300,16 @@ void TfMain::FormKeyDown(int virtualKey) {
 }
 
 bool TfMain::eventFilter(QObject* watched, QEvent* event) {
-    if ((watched == lbeUsername || watched == lbePassword) && event->type() == QEvent::KeyPress) {
+    if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter && (watched == lbeUsername || watched == lbePassword)) {
             ErrorReport::guard([this] { lbePasswordKeyPress(QChar(13)); });
+            return true;
+        }
+        // Enter on the focused Login button presses it, as on the desk's home platform.
+        if (enter && watched == btLogin) {
+            btLogin->click();
             return true;
         }
     }

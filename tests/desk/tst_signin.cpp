@@ -216,6 +216,7 @@ void TestSignIn::enterInEitherField_data() {
     QTest::addColumn<bool>("inPasswordField");
     QTest::newRow("user name field") << false;
     QTest::newRow("password field") << true;
+    QTest::newRow("Login button") << false;
 }
 
 void TestSignIn::enterInEitherField() {
@@ -227,7 +228,11 @@ void TestSignIn::enterInEitherField() {
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QTest::keyClicks(w.lbeUsername, op.user);
     QTest::keyClicks(w.lbePassword, op.password);
-    QTest::keyClick(inPasswordField ? w.lbePassword : w.lbeUsername, Qt::Key_Return);
+    QWidget* target = inPasswordField ? static_cast<QWidget*>(w.lbePassword) : w.lbeUsername;
+    if (QByteArray(QTest::currentDataTag()) == "Login button") {
+        target = w.btLogin;
+    }
+    QTest::keyClick(target, Qt::Key_Return);
     QCOMPARE(desk.boxes.texts(), QString());
     QCOMPARE(w.LoginState, QStringLiteral("LI"));
 }
