@@ -1,0 +1,53 @@
+#include "DialogSupport.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QtTest>
+
+#include "desk/TfMain.h"
+#include "support/DeskHarness.h"
+
+namespace DialogSupport {
+
+int closedPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    int port = 0;
+    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+        port = ntohs(address.sin_port);
+    }
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    return port;
+}
+
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void signIn(DeskHarness& desk, const Operator& op) {
+    desk.seed(op);
+    desk.start();
+    desk.signIn(op);
+    QVERIFY2(desk.window().LoginState == QLatin1String("LI"), qPrintable(desk.boxes.texts()));
+    desk.boxes.clear();
+}
+
+int serverConnections(DeskHarness& desk) {
+    return desk.server
+        .value(QStringLiteral("SELECT VARIABLE_VALUE FROM information_schema"
+                              ".GLOBAL_STATUS WHERE VARIABLE_NAME = 'CONNECTIONS'"))
+        .toInt();
+}
+
+}  // namespace DialogSupport
