@@ -377,7 +377,10 @@ void TfMain::btLoginClick() {
         user_username = dm.zq1.fieldText(QStringLiteral("user_name"));
         user_tenant = dm.zq1.fieldText(QStringLiteral("tenant_id"));
         user_loket = dm.zq1.fieldText(QStringLiteral("user_loket"));
+        // The typed password is not kept in the query after the call.
+        dm.zq1.bind(QStringLiteral("vPass"), QString());
     } catch (const std::exception& e) {
+        dm.zq1.bind(QStringLiteral("vPass"), QString());
         MessageBox::warning(
             QStringLiteral("Gagal terhubung ke server!Silahkan cek pengaturan IP Server di folder ") +
             Provisioning::configurationFile() + QStringLiteral("\r\rPesan : \r") + errorMessage(e));

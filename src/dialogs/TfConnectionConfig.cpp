@@ -63,12 +63,14 @@ bool TfConnectionConfig::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool TfConnectionConfig::isValidHost(const QString& host) {
-    static const QRegularExpression ipv4(QStringLiteral(
-        "^((25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])\\.){3}"
-        "(25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])$"));
-    static const QRegularExpression numeric(QStringLiteral("^[0-9.]+$"));
-    static const QRegularExpression name(QStringLiteral(
-        "^[A-Za-z0-9]([A-Za-z0-9-]{0,61}[A-Za-z0-9])?(\\.[A-Za-z0-9]([A-Za-z0-9-]{0,61}[A-Za-z0-9])?)*$"));
+    // Anchored at both ends of the whole text: a trailing line break is no part of a host.
+    static const QRegularExpression ipv4(QRegularExpression::anchoredPattern(QStringLiteral(
+        "((25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])\\.){3}"
+        "(25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])")));
+    static const QRegularExpression numeric(
+        QRegularExpression::anchoredPattern(QStringLiteral("[0-9.]+")));
+    static const QRegularExpression name(QRegularExpression::anchoredPattern(QStringLiteral(
+        "[A-Za-z0-9]([A-Za-z0-9-]{0,61}[A-Za-z0-9])?(\\.[A-Za-z0-9]([A-Za-z0-9-]{0,61}[A-Za-z0-9])?)*")));
     if (numeric.match(host).hasMatch()) {
         return ipv4.match(host).hasMatch();
     }

@@ -133,9 +133,10 @@ void TfPassword::btnSimpanClick() {
         dm.zq1.bind(QStringLiteral("var_user"), m_main.user_username);
         dm.zq1.bind(QStringLiteral("var_sandi"), edPassBaru1->text());
         dm.zq1.execute();
-        // The new password is not kept in the query after the call.
         dm.zq1.bind(QStringLiteral("var_sandi"), QString());
     } catch (const std::exception& e) {
+        // The new password is not kept in the query after the call, whatever its outcome.
+        dm.zq1.setSql(QString());
         m_main.ServerClose();
         showFailure(e);
         return;

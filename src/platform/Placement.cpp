@@ -4,6 +4,8 @@
 #include <QWidget>
 
 void centreOnScreen(QWidget& window) {
+    // The native window must exist for its frame to count.
+    window.winId();
     const QScreen* screen = window.screen();
     if (!screen) {
         return;
@@ -14,6 +16,7 @@ void centreOnScreen(QWidget& window) {
 }
 
 void centreOn(QWidget& window, const QWidget& owner) {
+    window.winId();
     QRect frame = window.frameGeometry();
     frame.moveCenter(owner.frameGeometry().center());
     window.move(frame.topLeft());

@@ -143,10 +143,6 @@ void TestConnectionConfig::isValidHost_data() {
 void TestConnectionConfig::isValidHost() {
     QFETCH(QString, host);
     QFETCH(bool, valid);
-    if (host.endsWith(QLatin1Char('\n'))) {
-        QEXPECT_FAIL("", "bug reported to lead: '$' also matches before a final line break",
-                     Continue);
-    }
     QCOMPARE(TfConnectionConfig::isValidHost(host), valid);
 }
 
@@ -185,10 +181,6 @@ void TestConnectionConfig::firstFailingCheckWarns() {
 
     c.dialog.btTestClick();
 
-    if (host.endsWith(QLatin1Char('\n'))) {
-        QEXPECT_FAIL("", "bug reported to lead: the host check lets a final line break through",
-                     Abort);
-    }
     QCOMPARE(desk.boxes.texts(), QStringLiteral("Warning: ") + warning);
     QVERIFY(c.dialog.isVisible());
     // Nothing probed, tried or saved.

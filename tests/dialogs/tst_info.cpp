@@ -57,8 +57,6 @@ void TestInfo::contents() {
     QTest::mouseClick(w.btnInfo, Qt::LeftButton);
     QVERIFY(opened);
     QCOMPARE(desk.boxes.count(), 0);
-    QEXPECT_FAIL("", "bug reported to lead: centred before its frame exists, off by the margins",
-                 Continue);
     QVERIFY2(qAbs(offset.x()) <= 1 && qAbs(offset.y()) <= 1,
              qPrintable(QStringLiteral("off centre by %1,%2").arg(offset.x()).arg(offset.y())));
 }
