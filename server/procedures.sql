@@ -1,5 +1,6 @@
--- Stored procedures of the queue service. The desks call them with every parameter bound
--- as a string, through an account that may only EXECUTE them (desk_account.sql).
+-- Stored procedures of the queue service, and the triggers that keep antrian_hari in step
+-- with antrian. The desks call the procedures with every parameter bound as a string,
+-- through an account that may only EXECUTE them (desk_account.sql).
 --
 -- Parameters are wide VARCHARs on purpose: in strict mode an over-long value would raise
 -- "Data too long" before the body runs, so the width lets any string the desk sends reach
@@ -32,29 +33,20 @@ END;;
 
 -- What the desk shows: how many tickets wait today, the one ready to be called (the lowest
 -- waiting number) and the number called last today by any counter. No row when none waits.
+-- One row read by its key: antrian_hari holds the figures (see antrian_hari_refresh).
 DROP PROCEDURE IF EXISTS admloket_notyetcalled_cek;;
 CREATE PROCEDURE admloket_notyetcalled_cek(
     IN vTenant VARCHAR(16000) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci)
     READS SQL DATA
     SQL SECURITY DEFINER
 BEGIN
-    SELECT (SELECT COUNT(*)
-              FROM antrian w
-             WHERE w.tenant_id = vTenant AND w.ar_tanggal = CURDATE()
-               AND w.ar_status = 'waiting') AS sisa_antrian,
-           r.ar_id,
-           r.ar_nomorurut,
-           COALESCE((SELECT CAST(c.ar_nomorurut AS CHAR)
-                       FROM antrian c
-                      WHERE c.tenant_id = vTenant AND c.ar_tanggal = CURDATE()
-                        AND c.ar_status = 'called'
-                      ORDER BY c.called_at DESC, c.ar_nomorurut DESC
-                      LIMIT 1), '-') AS terakhir_dipanggil,
-           r.ar_nomorurut AS siap_dipanggil
-      FROM antrian r
-     WHERE r.tenant_id = vTenant AND r.ar_tanggal = CURDATE() AND r.ar_status = 'waiting'
-     ORDER BY r.ar_nomorurut
-     LIMIT 1;
+    SELECT sisa_antrian,
+           siap_id AS ar_id,
+           siap_nomor AS ar_nomorurut,
+           COALESCE(CAST(terakhir_nomor AS CHAR), '-') AS terakhir_dipanggil,
+           siap_nomor AS siap_dipanggil
+      FROM antrian_hari
+     WHERE tenant_id = vTenant AND ar_tanggal = CURDATE() AND sisa_antrian > 0;
 END;;
 
 -- Calls entry vID to counter vLoket. Calling an entry that was called already is a recall:
@@ -198,6 +190,98 @@ BEGIN
     COMMIT;
 
     SELECT v_id AS ar_id, v_nomor AS ar_nomorurut;
+END;;
+
+-- Recounts a tenant's queue of a day into antrian_hari from antrian. The summary row is
+-- locked (created when missing) before antrian is read, so of two transactions changing the
+-- same queue the later one counts after the earlier one has committed; the reads themselves
+-- take no locks. That holds for a transaction whose first plain read of antrian comes here
+-- (the procedures of this file read only with FOR UPDATE before they write); one that read
+-- antrian earlier keeps its older REPEATABLE READ snapshot. Called by the triggers below,
+-- never by the desks.
+DROP PROCEDURE IF EXISTS antrian_hari_refresh;;
+CREATE PROCEDURE antrian_hari_refresh(
+    IN pTenant VARCHAR(20) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci,
+    IN pDay    DATE)
+    MODIFIES SQL DATA
+    SQL SECURITY DEFINER
+BEGIN
+    DECLARE v_sisa INT UNSIGNED;
+    DECLARE v_siap_id BIGINT UNSIGNED;
+    DECLARE v_siap_nomor INT UNSIGNED;
+    DECLARE v_terakhir INT UNSIGNED;
+    -- A lookup that finds nothing leaves its variables NULL.
+    DECLARE CONTINUE HANDLER FOR NOT FOUND BEGIN END;
+
+    INSERT INTO antrian_hari (tenant_id, ar_tanggal) VALUES (pTenant, pDay)
+        ON DUPLICATE KEY UPDATE sisa_antrian = sisa_antrian;
+    SELECT COUNT(*) INTO v_sisa
+      FROM antrian
+     WHERE tenant_id = pTenant AND ar_tanggal = pDay AND ar_status = 'waiting';
+    SELECT ar_id, ar_nomorurut INTO v_siap_id, v_siap_nomor
+      FROM antrian
+     WHERE tenant_id = pTenant AND ar_tanggal = pDay AND ar_status = 'waiting'
+     ORDER BY ar_nomorurut
+     LIMIT 1;
+    SELECT ar_nomorurut INTO v_terakhir
+      FROM antrian
+     WHERE tenant_id = pTenant AND ar_tanggal = pDay AND ar_status = 'called'
+     ORDER BY called_at DESC, ar_nomorurut DESC
+     LIMIT 1;
+    UPDATE antrian_hari
+       SET sisa_antrian = v_sisa, siap_id = v_siap_id, siap_nomor = v_siap_nomor,
+           terakhir_nomor = v_terakhir
+     WHERE tenant_id = pTenant AND ar_tanggal = pDay;
+END;;
+
+-- Every change to a ticket of today or later recounts its queue (both queues when a
+-- ticket moves). Earlier days are left alone: no desk asks for them, and loading history
+-- stays cheap.
+CREATE OR REPLACE TRIGGER antrian_hari_insert AFTER INSERT ON antrian FOR EACH ROW
+BEGIN
+    IF NEW.ar_tanggal >= CURDATE() THEN
+        CALL antrian_hari_refresh(NEW.tenant_id, NEW.ar_tanggal);
+    END IF;
+END;;
+
+CREATE OR REPLACE TRIGGER antrian_hari_update AFTER UPDATE ON antrian FOR EACH ROW
+BEGIN
+    IF NEW.ar_tanggal >= CURDATE() THEN
+        CALL antrian_hari_refresh(NEW.tenant_id, NEW.ar_tanggal);
+    END IF;
+    IF OLD.ar_tanggal >= CURDATE()
+       AND (OLD.tenant_id <> NEW.tenant_id OR OLD.ar_tanggal <> NEW.ar_tanggal) THEN
+        CALL antrian_hari_refresh(OLD.tenant_id, OLD.ar_tanggal);
+    END IF;
+END;;
+
+CREATE OR REPLACE TRIGGER antrian_hari_delete AFTER DELETE ON antrian FOR EACH ROW
+BEGIN
+    IF OLD.ar_tanggal >= CURDATE() THEN
+        CALL antrian_hari_refresh(OLD.tenant_id, OLD.ar_tanggal);
+    END IF;
+END;;
+
+-- Recounts every queue of today and later, so that antrian_hari is right after an upgrade,
+-- a TRUNCATE or a load that bypassed the triggers.
+BEGIN NOT ATOMIC
+    DECLARE v_done BOOL DEFAULT FALSE;
+    DECLARE v_tenant VARCHAR(20) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci;
+    DECLARE v_day DATE;
+    DECLARE queues CURSOR FOR
+        SELECT tenant_id, ar_tanggal FROM antrian WHERE ar_tanggal >= CURDATE()
+        UNION
+        SELECT tenant_id, ar_tanggal FROM antrian_hari WHERE ar_tanggal >= CURDATE();
+    DECLARE CONTINUE HANDLER FOR NOT FOUND SET v_done = TRUE;
+    OPEN queues;
+    recount: LOOP
+        FETCH queues INTO v_tenant, v_day;
+        IF v_done THEN
+            LEAVE recount;
+        END IF;
+        CALL antrian_hari_refresh(v_tenant, v_day);
+    END LOOP;
+    CLOSE queues;
 END;;
 
 DELIMITER ;

@@ -56,3 +56,17 @@ CREATE TABLE IF NOT EXISTS antrian_panggil (
     KEY ix_panggil_entry (ar_id),
     KEY ix_panggil_tenant (tenant_id, called_at)
 ) ENGINE = InnoDB DEFAULT CHARSET = utf8mb4 COLLATE = utf8mb4_unicode_ci;
+
+-- Each tenant's queue of the day as the desks show it, kept by the triggers on antrian
+-- (procedures.sql) for today and later days. Every desk polls it every few seconds, one
+-- connection a poll: reading one row by its key keeps a poll cheap, however many tickets
+-- the day holds.
+CREATE TABLE IF NOT EXISTS antrian_hari (
+    tenant_id      VARCHAR(20)     NOT NULL,
+    ar_tanggal     DATE            NOT NULL,
+    sisa_antrian   INT UNSIGNED    NOT NULL DEFAULT 0,  -- tickets waiting
+    siap_id        BIGINT UNSIGNED NULL,                -- the lowest waiting ticket
+    siap_nomor     INT UNSIGNED    NULL,
+    terakhir_nomor INT UNSIGNED    NULL,                -- the ticket of the latest call
+    PRIMARY KEY (tenant_id, ar_tanggal)
+) ENGINE = InnoDB DEFAULT CHARSET = utf8mb4 COLLATE = utf8mb4_unicode_ci;

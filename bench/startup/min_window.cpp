@@ -1,0 +1,46 @@
+// The least a Qt Widgets program does to put a window of the desk's size on the screen:
+// the baseline of the start-up and memory benchmarks.
+//
+//   min_window          shows an empty 598x559 window until it is closed or killed
+//   min_window --rss    once the window has been drawn and half a second has passed,
+//                       prints "rss_kib N" (VmRSS of /proc/self/status) and quits
+
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+#include <cstdio>
+
+#include "support/ProcessStats.h"
+
+namespace {
+
+class Window : public QWidget {
+public:
+    explicit Window(bool reportRss) : m_reportRss(reportRss) {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QWidget::paintEvent(event);
+        if (m_reportRss && !m_painted) {
+            m_painted = true;
+            QTimer::singleShot(500, [] {
+                std::printf("rss_kib %ld\n", residentKiB());
+                QApplication::quit();
+            });
+        }
+    }
+
+private:
+    bool m_reportRss;
+    bool m_painted = false;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    Window window(argc > 1 && QByteArray(argv[1]) == "--rss");
+    window.resize(598, 559);
+    window.show();
+    return app.exec();
+}

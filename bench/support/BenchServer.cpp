@@ -1,0 +1,20 @@
+#include "support/BenchServer.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+
+BenchServer BenchServer::fromEnvironment() {
+    const char* dir = std::getenv("BENCH_DB_DIR");
+    if (dir == nullptr || *dir == '\0') {
+        throw std::runtime_error("BENCH_DB_DIR is not set (the folder of scripts/testdb start)");
+    }
+    BenchServer server;
+    std::ifstream portFile(std::string(dir) + "/port");
+    if (!(portFile >> server.port) || server.port == 0) {
+        throw std::runtime_error(std::string("no server running in ") + dir);
+    }
+    server.socket = std::string(dir) + "/mysqld.sock";
+    std::ifstream(std::string(dir) + "/mysqld.pid") >> server.pid;
+    return server;
+}
