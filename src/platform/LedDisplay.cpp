@@ -174,21 +174,38 @@ LedDisplay::LedDisplay(QWidget* parent) : QWidget(parent) {}
 
 void LedDisplay::setCaption(const QString& caption) {
     m_caption = caption;
-    update();
+    changed();
 }
 
 void LedDisplay::setSegmentOnColor(const QColor& color) {
     m_onColor = color;
-    update();
+    changed();
 }
 
 void LedDisplay::setSegmentOffColor(const QColor& color) {
     m_offColor = color;
+    changed();
+}
+
+void LedDisplay::changed() {
+    m_dirty = true;
     update();
 }
 
 void LedDisplay::paintEvent(QPaintEvent*) {
-    QPainter p(this);
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = size() * ratio;
+    if (m_dirty || m_cache.size() != pixels) {
+        m_cache = QPixmap(pixels);
+        m_cache.setDevicePixelRatio(ratio);
+        QPainter cache(&m_cache);
+        renderSign(cache);
+        m_dirty = false;
+    }
+    QPainter(this).drawPixmap(0, 0, m_cache);
+}
+
+void LedDisplay::renderSign(QPainter& p) const {
     p.fillRect(rect(), Qt::black);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);

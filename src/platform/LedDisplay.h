@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPixmap>
 #include <QWidget>
 
 // An LED sign: the caption drawn as a dot-matrix text, centred, lit dots in the segment
@@ -21,6 +22,13 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void renderSign(QPainter& painter) const;
+    void changed();
+
+    // The sign as last drawn: a few thousand round dots, drawn again only when the caption,
+    // a colour or the size changes, not at every repaint.
+    QPixmap m_cache;
+    bool m_dirty = true;
     QString m_caption;
     QColor m_onColor{0, 255, 0};
     QColor m_offColor{0, 51, 0};
