@@ -178,12 +178,14 @@ BEGIN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = v_msg;
     END IF;
     SET v_day = CURDATE();
-    SELECT ar_nomorurut INTO v_nomor
+    -- The tenant's row lock above serialises the issuers of one tenant, so the highest number
+    -- is read without locking any ticket: a locking read here could take the day's tickets
+    -- in another order than a counter's call does and deadlock with it. This read is the
+    -- transaction's first plain one, so it sees every ticket committed before the lock was
+    -- granted; the unique key backs it up.
+    SELECT MAX(ar_nomorurut) INTO v_nomor
       FROM antrian
-     WHERE tenant_id = v_tenant AND ar_tanggal = v_day
-     ORDER BY ar_nomorurut DESC
-     LIMIT 1
-       FOR UPDATE;
+     WHERE tenant_id = v_tenant AND ar_tanggal = v_day;
     SET v_nomor = COALESCE(v_nomor, 0) + 1;
     INSERT INTO antrian (tenant_id, ar_tanggal, ar_nomorurut) VALUES (v_tenant, v_day, v_nomor);
     SET v_id = LAST_INSERT_ID();

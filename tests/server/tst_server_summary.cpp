@@ -277,15 +277,8 @@ void ServerSummaryTest::followsConcurrentCallsAndTickets() {
             SqlSession root = SqlSession::root();
             sync.arrive_and_wait();
             for (int i = 0; i < ticketsEach; ++i) {
-                // On a small table antrian_ambil's locking read of the day's highest number
-                // may take the plan through ix_antrian_status_called with a sort, locking
-                // every ticket of the day, and deadlock (1213) with a call. Retried like a
-                // client would, and reported, until the procedure forces its index.
-                SqlResult r = root.call("antrian_ambil", {"SUMT5"});
-                while (!r.ok && r.error == 1213) {
-                    qWarning("antrian_ambil deadlocked with a call; retried");
-                    r = root.call("antrian_ambil", {"SUMT5"});
-                }
+                // Issuing a ticket while counters call must never deadlock with them.
+                const SqlResult r = root.call("antrian_ambil", {"SUMT5"});
                 if (!r.ok) {
                     errors[desks + k] << r.message;
                 }
