@@ -482,9 +482,10 @@ void TfMain::btnCheckClick() {
             lbAntrianTerakhirDipanggil->setText(
                 dm.zq1.fieldText(QStringLiteral("terakhir_dipanggil")));
             lbAntrianSiapDipanggil->setText(dm.zq1.fieldText(QStringLiteral("siap_dipanggil")));
-            pnlStatus->repaint();
-            repaint();
             if (cues) {
+                // The new figures are on screen before the first cue, which blocks the window.
+                pnlStatus->repaint();
+                repaint();
                 const QString audio = Paths::workingFolder() + QStringLiteral("/audio/");
                 PlayWaveFile(audio + QStringLiteral("notification.wav"));
                 PlayWaveFile(audio + QStringLiteral("antrianbaru.wav"));
@@ -496,8 +497,6 @@ void TfMain::btnCheckClick() {
             lbSisaAntrian->setText(QStringLiteral("0"));
             lbAntrianTerakhirDipanggil->setText(QStringLiteral("-"));
             lbAntrianSiapDipanggil->setText(QStringLiteral("-"));
-            pnlStatus->repaint();
-            repaint();
         }
         if (SisaAntrian != 0) {
             rzl1->setCaption(QStringLiteral("Antrian siap dipanggil!"));
@@ -506,7 +505,9 @@ void TfMain::btnCheckClick() {
             rzl1->setCaption(QStringLiteral("Antrian tidak tersedia!"));
             rzl1->setSegmentOnColor(QColor(255, 0, 0));
         }
-        rzl1->repaint();
+        // Without a cue nothing blocks the window after the check: the labels and the
+        // banner reach the screen at the next paint, right after it.
+        rzl1->update();
     } catch (const std::exception& e) {
         m_checkBoxOpen = true;
         MessageBox::warning(errorMessage(e));
