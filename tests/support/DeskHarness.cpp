@@ -1,6 +1,7 @@
 #include "support/DeskHarness.h"
 
 #include <QApplication>
+#include <memory>
 #include <QDir>
 #include <QMessageBox>
 #include <QPointer>
@@ -106,9 +107,15 @@ void DeskHarness::whenDialogOpens(const std::function<void(QWidget& dialog)>& ac
     auto* poll = new QTimer;
     g_pendingWatch = poll;
     poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, [poll, act] {
+    auto waited = std::make_shared<int>(0);
+    QObject::connect(poll, &QTimer::timeout, [poll, act, waited] {
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal || qobject_cast<QMessageBox*>(modal)) {
+            return;
+        }
+        // Act once the dialog is the active window with its focus in place (on a slow,
+        // sanitized run activation comes a little after the dialog is shown).
+        if (!modal->isActiveWindow() && ++*waited < 100) {
             return;
         }
         poll->stop();
