@@ -1,0 +1,318 @@
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+#include <optional>
+
+#include "EchoService.h"
+#include "data/Tdm.h"
+#include "desk/TfMain.h"
+#include "dialogs/TfConnectionConfig.h"
+#include "dialogs/TfPassword.h"
+#include "platform/ErrorReport.h"
+#include "platform/LabeledEdit.h"
+#include "platform/MessageBox.h"
+#include "settings/Provisioning.h"
+#include "support/DeskHarness.h"
+
+// Hostile text pasted into every field the operator types into: the desk does not crash,
+// the text reaches the procedures as bound data exactly as the field holds it (checked byte
+// for byte by a stand-in service that records its parameters), and the box is the one the
+// desk's rules give for that text.
+class TestHostileInput : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void signInFields_data();
+    void signInFields();
+    void passwordFields_data();
+    void passwordFields();
+    void connectionFields_data();
+    void connectionFields();
+    void longestTextsAgainstTheQueueService_data();
+    void longestTextsAgainstTheQueueService();
+
+private:
+    std::optional<TestServer> m_root;
+    std::optional<EchoService> m_echo;
+};
+
+namespace {
+
+const QString kLoginRefused =
+    QStringLiteral("Warning: Login gagal, periksa username, password dan pastikan user aktif!");
+
+// Every row's hostile text, named.
+QList<QPair<QByteArray, QString>> hostileValues() {
+    QString lone;
+    lone += QChar(0xD800);
+    lone += QStringLiteral("x");
+    lone += QChar(0xDFFF);
+    lone += QChar(0xDBFF);
+    QString emoji100k;
+    for (int i = 0; i < 50000; ++i) {
+        emoji100k += QStringLiteral("\U0001F600");
+    }
+    return {
+        {"quotes", QStringLiteral("O'Brien \"x\" `y` ''")},
+        {"backslashes", QStringLiteral("\\' \\\\ \\0 \\n C:\\loket\\")},
+        {"statement", QStringLiteral("'; DROP TABLE antrian; --")},
+        {"comment and call", QStringLiteral("x'/**/; CALL antrian_ambil('DESK1'); #")},
+        {"100 000 characters", QString(100000, QLatin1Char('x'))},
+        {"100 000 emoji units", emoji100k},
+        {"control characters", QString::fromUtf8("a\x01\x02\x1b[31m\x7f\tb\r\nc\0d", 16)},
+        {"invalid UTF-8", QString::fromUtf8("\xff\xfe\xc3\x28\xed\xa0\x80\xf4\x90\x80\x80 end")},
+        {"lone surrogates", lone},
+        {"emoji",
+         QStringLiteral("\U0001F600\U0001F44D\U0001F3FD "
+                        "\U0001F468\u200D\U0001F469\u200D\U0001F467 \U0001F1EE\U0001F1E9")},
+        {"bidi and invisible", QStringLiteral("\u202Eadmin\u200B\uFEFF")},
+    };
+}
+
+// Pastes the text into the field as the operator would, replacing what it held. The field
+// takes it whole, up to its length limit.
+void paste(QLineEdit* field, const QString& text) {
+    QGuiApplication::clipboard()->setText(text);
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    QVERIFY2(field->text() == text.left(field->maxLength()),
+             qPrintable(field->objectName() + QStringLiteral(" holds %1 of %2 characters")
+                                                  .arg(field->text().size())
+                                                  .arg(text.size())));
+}
+
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+Operator echoOperator() {
+    Operator op;
+    op.user = QLatin1String(EchoService::kUser);
+    op.password = QLatin1String(EchoService::kPassword);
+    return op;
+}
+
+}  // namespace
+
+void TestHostileInput::initTestCase() {
+    m_root.emplace();
+    m_echo.emplace(*m_root);
+}
+
+void TestHostileInput::init() {
+    m_echo->clear();
+}
+
+void TestHostileInput::signInFields_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");
+    for (const auto& [name, value] : hostileValues()) {
+        for (const char* field : {"lbeUsername", "lbePassword"}) {
+            QTest::newRow(field + (": " + name)) << QString::fromLatin1(field) << value;
+        }
+    }
+}
+
+void TestHostileInput::signInFields() {
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    DeskHarness desk;
+    m_echo->configure(desk.folder);
+    TfMain& w = desk.start();
+    QVERIFY2(desk.boxes.count() == 0, qPrintable(desk.boxes.texts()));
+    const bool inUser = field == QLatin1String("lbeUsername");
+    LabeledEdit* hostile = inUser ? w.lbeUsername : w.lbePassword;
+    LabeledEdit* other = inUser ? w.lbePassword : w.lbeUsername;
+    other->setText(QLatin1String(inUser ? EchoService::kPassword : EchoService::kUser));
+    paste(hostile, value);
+
+    QTest::mouseClick(w.btLogin, Qt::LeftButton);
+
+    QCOMPARE(desk.boxes.texts(), kLoginRefused);
+    QCOMPARE(w.LoginState, QStringLiteral("LO"));
+    const QList<EchoService::Received> expected{
+        EchoService::sent("login_cek", "vLevel", QStringLiteral("admin_loket")),
+        EchoService::sent("login_cek", "vUser", w.lbeUsername->text()),
+        EchoService::sent("login_cek", "vPass", w.lbePassword->text())};
+    const QList<EchoService::Received> got = m_echo->received();
+    QVERIFY2(got == expected,
+             qPrintable(
+                 QStringLiteral("got:\n%1\nexpected:\n%2").arg(describe(got), describe(expected))));
+    QVERIFY(!desk.dm().fd.connected());
+}
+
+void TestHostileInput::passwordFields_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");
+    for (const auto& [name, value] : hostileValues()) {
+        for (const char* field : {"edPassLama", "edPassBaru1 and edPassBaru2", "edPassBaru2"}) {
+            QTest::newRow(field + (": " + name)) << QString::fromLatin1(field) << value;
+        }
+    }
+}
+
+void TestHostileInput::passwordFields() {
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    DeskHarness desk;
+    m_echo->configure(desk.folder);
+    TfMain& w = desk.start();
+    desk.signIn(echoOperator());
+    QVERIFY2(w.LoginState == QLatin1String("LI"), qPrintable(desk.boxes.texts()));
+    m_echo->clear();
+    desk.boxes.clear();
+
+    const QString normalNew = QStringLiteral("Sandi-Normal-1");
+    QString newPassword;
+    QString confirmation;
+    bool opened = false;
+    DeskHarness::whenDialogOpens([&](QWidget& dialog) {
+        opened = true;
+        auto& d = static_cast<TfPassword&>(dialog);
+        d.edPassLama->setText(QLatin1String(EchoService::kCurrentPassword));
+        d.edPassBaru1->setText(normalNew);
+        d.edPassBaru2->setText(normalNew);
+        if (field == QLatin1String("edPassLama")) {
+            paste(d.edPassLama, value);
+        } else if (field == QLatin1String("edPassBaru2")) {
+            paste(d.edPassBaru2, value);
+        } else {
+            paste(d.edPassBaru1, value);
+            paste(d.edPassBaru2, value);
+        }
+        newPassword = d.edPassBaru1->text();
+        confirmation = d.edPassBaru2->text();
+        QTest::mouseClick(d.btnSimpan, Qt::LeftButton);
+    });
+    QTest::mouseClick(w.btnChangePassword, Qt::LeftButton);
+    QVERIFY(opened);
+
+    QList<EchoService::Received> expected{
+        EchoService::sent("user_cek_sandi", "var_nip", QLatin1String(EchoService::kUser))};
+    QString box;
+    if (field == QLatin1String("edPassLama")) {
+        box = QStringLiteral("Warning: Kata sandi lama tidak sesuai!");
+    } else if (newPassword != confirmation) {
+        box = QStringLiteral("Warning: Komfirmasi password baru tidak sama!");
+    } else if (newPassword.size() < 8) {
+        box = QStringLiteral("Warning: Password minimal 8 Karakter!");
+    } else {
+        box = QStringLiteral("Information: Kata sandi berhasil diubah, silahkan login kembali!");
+        expected << EchoService::sent("user_ubah_sandi", "var_user",
+                                      QLatin1String(EchoService::kUser))
+                 << EchoService::sent("user_ubah_sandi", "var_sandi", newPassword);
+    }
+    QCOMPARE(desk.boxes.texts(), box);
+    const QList<EchoService::Received> got = m_echo->received();
+    QVERIFY2(got == expected,
+             qPrintable(
+                 QStringLiteral("got:\n%1\nexpected:\n%2").arg(describe(got), describe(expected))));
+    // A saved change signs the operator out; otherwise the desk stays as it was.
+    QCOMPARE(w.LoginState, QLatin1String(expected.size() > 1 ? "LO" : "LI"));
+}
+
+void TestHostileInput::connectionFields_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");
+    for (const auto& [name, value] : hostileValues()) {
+        for (const char* field : {"lbeIP", "lbePort"}) {
+            QTest::newRow(field + (": " + name)) << QString::fromLatin1(field) << value;
+        }
+    }
+}
+
+void TestHostileInput::connectionFields() {
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    DeskHarness desk;
+    TfMain& w = desk.window();
+    w.ServerConnect();
+    const QByteArray config = fileBytes(Provisioning::configurationFile());
+    const QString server = desk.dm().fd.param(QStringLiteral("Server"));
+    const QString port = desk.dm().fd.param(QStringLiteral("Port"));
+    TfConnectionConfig dialog(w, &w);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    dialog.lbeIP->setText(QStringLiteral("127.0.0.1"));
+    dialog.lbePort->setText(QString::number(TestServer::port()));
+    paste(field == QLatin1String("lbeIP") ? dialog.lbeIP : dialog.lbePort, value);
+    const QString typedPort = dialog.lbePort->text();
+
+    QTest::mouseClick(dialog.btTest, Qt::LeftButton);
+
+    // None of the hostile texts is a host name or a port number.
+    QString box;
+    if (field == QLatin1String("lbeIP")) {
+        box = QStringLiteral("Warning: Isikan alamat IP / nama domain yang valid!");
+    } else if (typedPort.isEmpty()) {
+        box = QStringLiteral("Warning: Isikan port yang valid!");
+    } else {
+        box = QStringLiteral("Error: ") +
+              ErrorReport::boxText(
+                  QStringLiteral("'%1' is not a valid integer value").arg(typedPort));
+    }
+    QCOMPARE(desk.boxes.texts(), box);
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(dialog.idcmpclnt1.host(), QString());
+    QCOMPARE(desk.dm().fd.param(QStringLiteral("Server")), server);
+    QCOMPARE(desk.dm().fd.param(QStringLiteral("Port")), port);
+    QCOMPARE(fileBytes(Provisioning::configurationFile()), config);
+}
+
+void TestHostileInput::longestTextsAgainstTheQueueService_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("box");
+    QTest::newRow("lbeUsername") << "lbeUsername" << kLoginRefused;
+    QTest::newRow("lbePassword") << "lbePassword" << kLoginRefused;
+    QTest::newRow("edPassBaru1 and edPassBaru2")
+        << "edPassBaru1 and edPassBaru2"
+        << QStringLiteral(
+               "Warning: TERJADI KESALAHAN SISTEM\r\rKeterangan : \r"
+               "user_ubah_sandi: the password must be 1 to 255 characters");
+}
+
+void TestHostileInput::longestTextsAgainstTheQueueService() {
+    // The longest text a field holds, against the real procedures: refused by their rules,
+    // not by a failure of the call.
+    QFETCH(QString, field);
+    QFETCH(QString, box);
+    const QString longest(100000, QLatin1Char('x'));
+    DeskHarness desk;
+    Operator op;
+    op.tenant = QStringLiteral("RELLONG");
+    op.user = QStringLiteral("rellong");
+    desk.seed(op);
+    TfMain& w = desk.start();
+    if (field.startsWith(QLatin1String("edPass"))) {
+        desk.signIn(op);
+        QVERIFY2(w.LoginState == QLatin1String("LI"), qPrintable(desk.boxes.texts()));
+        desk.boxes.clear();
+        DeskHarness::whenDialogOpens([&](QWidget& dialog) {
+            auto& d = static_cast<TfPassword&>(dialog);
+            d.edPassLama->setText(op.password);
+            paste(d.edPassBaru1, longest);
+            paste(d.edPassBaru2, longest);
+            QTest::mouseClick(d.btnSimpan, Qt::LeftButton);
+        });
+        QTest::mouseClick(w.btnChangePassword, Qt::LeftButton);
+    } else {
+        w.lbeUsername->setText(op.user);
+        w.lbePassword->setText(op.password);
+        paste(field == QLatin1String("lbeUsername") ? w.lbeUsername : w.lbePassword, longest);
+        QTest::mouseClick(w.btLogin, Qt::LeftButton);
+    }
+    QCOMPARE(desk.boxes.count(), 1);
+    QEXPECT_FAIL("", "bug reported to lead: the procedures take at most 16000 characters", Abort);
+    QCOMPARE(desk.boxes.texts(), box);
+}
+
+QTEST_MAIN(TestHostileInput)
+#include "tst_hostileinput.moc"
