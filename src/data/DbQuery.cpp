@@ -1,32 +1,27 @@
 #include "data/DbQuery.h"
 
-#include <vector>
-
 #include "data/DbConnection.h"
 #include "data/MariaDbApi.h"
 #include "platform/DeskError.h"
 
 namespace {
 
-bool isNameStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
-bool isNameChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); }
-
-// Closes the statement on every path.
-struct Statement {
-    const MariaDbApi& api;
-    MYSQL_STMT* stmt;
-    ~Statement() {
-        if (stmt) {
-            api.stmt_close(stmt);
-        }
-    }
-};
+bool isNameStart(QChar c) {
+    return c.isLetter() || c == QLatin1Char('_');
+}
+bool isNameChar(QChar c) {
+    return c.isLetterOrNumber() || c == QLatin1Char('_');
+}
 
 }  // namespace
 
-DbQuery::DbQuery(DbConnection& connection) : m_connection(connection) { connection.attach(this); }
+DbQuery::DbQuery(DbConnection& connection) : m_connection(connection) {
+    connection.attach(this);
+}
 
-DbQuery::~DbQuery() { m_connection.detach(this); }
+DbQuery::~DbQuery() {
+    m_connection.detach(this);
+}
 
 void DbQuery::close() {
     m_active = false;
@@ -40,6 +35,7 @@ void DbQuery::setSql(const QString& sql) {
     m_sql = sql;
     m_params.clear();
     m_order.clear();
+    m_pieces.clear();
     QString server;
     QChar quote;
     for (qsizetype i = 0; i < sql.size(); ++i) {
@@ -73,13 +69,14 @@ void DbQuery::setSql(const QString& sql) {
                 m_params.append(Param{name, std::nullopt});
             }
             m_order.append(index);
-            server += QLatin1Char('?');
+            m_pieces.append(server.toUtf8());
+            server.clear();
             i = end - 1;
             continue;
         }
         server += c;
     }
-    m_serverSql = server.toUtf8();
+    m_pieces.append(server.toUtf8());
 }
 
 QStringList DbQuery::paramNames() const {
@@ -100,9 +97,35 @@ void DbQuery::bind(const QString& name, const QString& value) {
     throw DeskError(QStringLiteral("Parameter [%1] not found").arg(name));
 }
 
-void DbQuery::open() { run(true); }
+void DbQuery::open() {
+    run(true);
+}
 
-void DbQuery::execute() { run(false); }
+void DbQuery::execute() {
+    run(false);
+}
+
+QByteArray DbQuery::callText(const MariaDbApi& api, MYSQL* mysql) const {
+    QByteArray text = m_pieces.first();
+    for (qsizetype i = 0; i < m_order.size(); ++i) {
+        const std::optional<QString>& value = m_params.at(m_order.at(i)).value;
+        if (!value) {
+            text += "NULL";
+        } else {
+            // The client library escapes for the connection's character set and the
+            // server's quoting mode, so the value stays one string literal whatever it holds.
+            const QByteArray raw = value->toUtf8();
+            QByteArray escaped(2 * raw.size() + 1, Qt::Uninitialized);
+            const unsigned long length = api.real_escape_string(
+                mysql, escaped.data(), raw.constData(), static_cast<unsigned long>(raw.size()));
+            text += '\'';
+            text.append(escaped.constData(), static_cast<qsizetype>(length));
+            text += '\'';
+        }
+        text += m_pieces.at(i + 1);
+    }
+    return text;
+}
 
 void DbQuery::run(bool wantResult) {
     close();
@@ -111,130 +134,53 @@ void DbQuery::run(bool wantResult) {
     }
     const MariaDbApi& api = m_connection.api();
     MYSQL* mysql = m_connection.handle();
-    Statement s{api, api.stmt_init(mysql)};
-    if (!s.stmt) {
-        throw DeskError(QString::fromUtf8(api.error(mysql)));
-    }
-    auto fail = [&]() { throw DeskError(QString::fromUtf8(api.stmt_error(s.stmt))); };
+    auto fail = [&]() { throw DeskError(QString::fromUtf8(api.error(mysql))); };
 
-    // Every parameter goes to the server as a string value.
-    std::vector<QByteArray> values(m_order.size());
-    std::vector<MYSQL_BIND> binds(m_order.size());
-    std::vector<unsigned long> lengths(m_order.size());
-    for (qsizetype i = 0; i < m_order.size(); ++i) {
-        const Param& p = m_params.at(m_order.at(i));
-        MYSQL_BIND& b = binds[i];
-        b = MYSQL_BIND{};
-        if (!p.value) {
-            b.buffer_type = MYSQL_TYPE_NULL;
-            continue;
-        }
-        values[i] = p.value->toUtf8();
-        lengths[i] = static_cast<unsigned long>(values[i].size());
-        b.buffer_type = MYSQL_TYPE_STRING;
-        b.buffer = values[i].data();
-        b.buffer_length = lengths[i];
-        b.length = &lengths[i];
-    }
-
-    if (api.stmt_execute_direct) {
-        // Prepare and execute in one round trip.
-        unsigned int count = static_cast<unsigned int>(binds.size());
-        api.stmt_attr_set(s.stmt, STMT_ATTR_PREBIND_PARAMS, &count);
-        if (count && api.stmt_bind_param(s.stmt, binds.data())) {
-            fail();
-        }
-        if (api.stmt_execute_direct(s.stmt, m_serverSql.constData(),
-                                    static_cast<size_t>(m_serverSql.size()))) {
-            fail();
-        }
-    } else {
-        if (api.stmt_prepare(s.stmt, m_serverSql.constData(),
-                             static_cast<unsigned long>(m_serverSql.size()))) {
-            fail();
-        }
-        if (!binds.empty() && api.stmt_bind_param(s.stmt, binds.data())) {
-            fail();
-        }
-        if (api.stmt_execute(s.stmt)) {
-            fail();
-        }
+    const QByteArray text = callText(api, mysql);
+    if (api.real_query(mysql, text.constData(), static_cast<unsigned long>(text.size()))) {
+        fail();
     }
 
     bool haveResult = false;
     QStringList fields;
     QList<Row> rows;
     while (true) {
-        const unsigned int fieldCount = api.stmt_field_count(s.stmt);
-        if (fieldCount > 0 && !haveResult) {
+        if (MYSQL_RES* result = api.use_result(mysql)) {
+            // The first result set is kept; every further one of the call is read and dropped.
+            const bool keep = !haveResult;
             haveResult = true;
-            MYSQL_RES* meta = api.stmt_result_metadata(s.stmt);
-            if (meta) {
-                MYSQL_FIELD* f = api.fetch_fields(meta);
+            const unsigned int fieldCount = api.field_count(mysql);
+            if (keep) {
+                const MYSQL_FIELD* f = api.fetch_fields(result);
                 for (unsigned int i = 0; i < fieldCount; ++i) {
                     fields << QString::fromUtf8(f[i].name, f[i].name_length);
                 }
-                api.free_result(meta);
             }
-            // Every column is read as text; a longer value is fetched again whole.
-            constexpr unsigned long kBuffer = 256;
-            std::vector<QByteArray> buffers(fieldCount, QByteArray(kBuffer, '\0'));
-            std::vector<MYSQL_BIND> out(fieldCount);
-            std::vector<unsigned long> outLengths(fieldCount);
-            std::vector<my_bool> nulls(fieldCount);
-            for (unsigned int i = 0; i < fieldCount; ++i) {
-                out[i] = MYSQL_BIND{};
-                out[i].buffer_type = MYSQL_TYPE_STRING;
-                out[i].buffer = buffers[i].data();
-                out[i].buffer_length = kBuffer;
-                out[i].length = &outLengths[i];
-                out[i].is_null = &nulls[i];
-            }
-            if (api.stmt_bind_result(s.stmt, out.data()) || api.stmt_store_result(s.stmt)) {
-                fail();
-            }
-            while (true) {
-                const int rc = api.stmt_fetch(s.stmt);
-                if (rc == MYSQL_NO_DATA) {
-                    break;
+            while (MYSQL_ROW values = api.fetch_row(result)) {
+                if (!keep) {
+                    continue;
                 }
-                if (rc == 1) {
-                    fail();
-                }
+                const unsigned long* lengths = api.fetch_lengths(result);
                 Row row;
+                row.reserve(fieldCount);
                 for (unsigned int i = 0; i < fieldCount; ++i) {
-                    if (nulls[i]) {
+                    if (values[i]) {
+                        row.append(QByteArray(values[i], static_cast<qsizetype>(lengths[i])));
+                    } else {
                         row.append(std::nullopt);
-                        continue;
                     }
-                    if (outLengths[i] <= kBuffer) {
-                        row.append(QByteArray(buffers[i].constData(),
-                                              static_cast<qsizetype>(outLengths[i])));
-                        continue;
-                    }
-                    QByteArray whole(static_cast<qsizetype>(outLengths[i]), '\0');
-                    MYSQL_BIND one{};
-                    unsigned long oneLength = 0;
-                    one.buffer_type = MYSQL_TYPE_STRING;
-                    one.buffer = whole.data();
-                    one.buffer_length = outLengths[i];
-                    one.length = &oneLength;
-                    if (api.stmt_fetch_column(s.stmt, &one, i, 0)) {
-                        fail();
-                    }
-                    row.append(whole);
                 }
                 rows.append(row);
             }
-            api.stmt_free_result(s.stmt);
-        } else if (fieldCount > 0) {
-            // A further result set of the call: read and dropped.
-            if (api.stmt_store_result(s.stmt)) {
+            const bool broken = api.errno_(mysql) != 0;
+            api.free_result(result);
+            if (broken) {
                 fail();
             }
-            api.stmt_free_result(s.stmt);
+        } else if (api.field_count(mysql) != 0) {
+            fail();
         }
-        const int next = api.stmt_next_result(s.stmt);
+        const int next = api.next_result(mysql);
         if (next > 0) {
             fail();
         }

@@ -7,11 +7,13 @@
 #include <optional>
 
 class DbConnection;
+struct MariaDbApi;
+struct st_mysql;
 
 // A procedure call through the connection. The call text names its parameters with a colon
-// (":vTenant"); each is bound by name to a text value and sent to the server as a bound
-// value of a server-side prepared statement, never pasted into the SQL. The first result set
-// is kept in memory; every further result of the call is read and dropped, so the
+// (":vTenant"); each is bound by name to a text value and goes to the server as one string
+// literal, escaped by the client library for the connection (an unbound one as NULL). The first
+// result set is kept in memory; every further result of the call is read and dropped, so the
 // connection stays usable.
 class DbQuery {
 public:
@@ -57,12 +59,15 @@ private:
     using Row = QList<std::optional<QByteArray>>;
 
     void run(bool wantResult);
+    QByteArray callText(const MariaDbApi& api, st_mysql* mysql) const;
     qsizetype column(const QString& name) const;
 
     DbConnection& m_connection;
     QString m_sql;
-    QByteArray m_serverSql;      // the text with '?' in place of each :name
-    QList<qsizetype> m_order;   // for each '?', the index of its parameter
+    // The call text around its parameters (one piece more than parameter places), and for
+    // each place the index of its parameter.
+    QList<QByteArray> m_pieces{QByteArray()};
+    QList<qsizetype> m_order;
     QList<Param> m_params;
     bool m_active = false;
     QStringList m_fields;

@@ -10,11 +10,12 @@
 namespace {
 
 template <typename F>
-void resolve(void* handle, const char* name, F& target, const QString& path, bool required = true) {
+void resolve(void* handle, const char* name, F& target, const QString& path) {
     target = reinterpret_cast<F>(dlsym(handle, name));
-    if (!target && required) {
-        throw DeskError(QStringLiteral("The database client library %1 cannot be used: %2 is missing")
-                            .arg(path, QString::fromLatin1(name)));
+    if (!target) {
+        throw DeskError(
+            QStringLiteral("The database client library %1 cannot be used: %2 is missing")
+                .arg(path, QString::fromLatin1(name)));
     }
 }
 
@@ -37,26 +38,16 @@ const MariaDbApi& MariaDbApi::load(const QString& path) {
         resolve(handle, "mysql_real_connect", api->real_connect, path);
         resolve(handle, "mysql_close", api->close, path);
         resolve(handle, "mysql_error", api->error, path);
-        resolve(handle, "mysql_stmt_init", api->stmt_init, path);
-        resolve(handle, "mysql_stmt_prepare", api->stmt_prepare, path);
-        resolve(handle, "mysql_stmt_attr_set", api->stmt_attr_set, path);
-        resolve(handle, "mysql_stmt_bind_param", api->stmt_bind_param, path);
-        resolve(handle, "mysql_stmt_execute", api->stmt_execute, path);
-        resolve(handle, "mysql_stmt_field_count", api->stmt_field_count, path);
-        resolve(handle, "mysql_stmt_param_count", api->stmt_param_count, path);
-        resolve(handle, "mysql_stmt_result_metadata", api->stmt_result_metadata, path);
+        resolve(handle, "mysql_real_escape_string", api->real_escape_string, path);
+        resolve(handle, "mysql_real_query", api->real_query, path);
+        resolve(handle, "mysql_use_result", api->use_result, path);
+        resolve(handle, "mysql_field_count", api->field_count, path);
         resolve(handle, "mysql_fetch_fields", api->fetch_fields, path);
-        resolve(handle, "mysql_num_fields", api->num_fields, path);
+        resolve(handle, "mysql_fetch_row", api->fetch_row, path);
+        resolve(handle, "mysql_fetch_lengths", api->fetch_lengths, path);
+        resolve(handle, "mysql_errno", api->errno_, path);
         resolve(handle, "mysql_free_result", api->free_result, path);
-        resolve(handle, "mysql_stmt_bind_result", api->stmt_bind_result, path);
-        resolve(handle, "mysql_stmt_store_result", api->stmt_store_result, path);
-        resolve(handle, "mysql_stmt_fetch", api->stmt_fetch, path);
-        resolve(handle, "mysql_stmt_fetch_column", api->stmt_fetch_column, path);
-        resolve(handle, "mysql_stmt_next_result", api->stmt_next_result, path);
-        resolve(handle, "mysql_stmt_free_result", api->stmt_free_result, path);
-        resolve(handle, "mysql_stmt_close", api->stmt_close, path);
-        resolve(handle, "mysql_stmt_error", api->stmt_error, path);
-        resolve(handle, "mariadb_stmt_execute_direct", api->stmt_execute_direct, path, false);
+        resolve(handle, "mysql_next_result", api->next_result, path);
     } catch (...) {
         dlclose(handle);
         throw;

@@ -47,7 +47,8 @@ void TestDatabase::initTestCase() {
         "SELECT a AS a, b AS b;"
         "CREATE OR REPLACE PROCEDURE dbtest.three_rows() "
         "SELECT 1 AS n, 'one' AS word UNION ALL SELECT 2, 'two' UNION ALL SELECT 3, 'three';"
-        "CREATE OR REPLACE PROCEDURE dbtest.no_rows() SELECT 5 AS n, 'x' AS word FROM DUAL WHERE 1 = 0;"
+        "CREATE OR REPLACE PROCEDURE dbtest.no_rows() SELECT 5 AS n, 'x' AS word FROM DUAL WHERE 1 "
+        "= 0;"
         "CREATE OR REPLACE PROCEDURE dbtest.two_sets() BEGIN SELECT 'first' AS which; "
         "SELECT 'second' AS which; END;"
         "CREATE OR REPLACE PROCEDURE dbtest.nothing() BEGIN DO 1; END;"
@@ -65,21 +66,42 @@ void TestDatabase::connect(Tdm& dm) {
 
 void TestDatabase::hostileValuesReachTheProcedure_data() {
     QTest::addColumn<QString>("value");
-    QTest::newRow("quotes") << "it's \"quoted\" `too`";
-    QTest::newRow("statement") << "'; DROP TABLE x; --";
-    QTest::newRow("backslashes") << "\\\\' \\0 \\n";
-    QTest::newRow("colon names") << ":vTenant :x ?";
-    QTest::newRow("10000 characters") << QString(10000, QLatin1Char('z'));
-    QTest::newRow("multi-byte UTF-8") << QStringLiteral("Antrian \u00e9\u00e8 \u6f22\u5b57 \U0001F600");
-    QTest::newRow("control characters") << QStringLiteral("a\tb\r\nc\x01");
-    QTest::newRow("empty") << "";
+    QTest::addColumn<bool>("noBackslashEscapes");
+    const QList<std::pair<const char*, QString>> values{
+        {"quotes", QStringLiteral("it's \"quoted\" `too`")},
+        {"statement", QStringLiteral("'; DROP TABLE x; --")},
+        {"backslashes", QStringLiteral("\\\\' \\0 \\n \\")},
+        {"colon names", QStringLiteral(":vTenant :x ?")},
+        {"10000 characters", QString(10000, QLatin1Char('z'))},
+        {"multi-byte UTF-8", QStringLiteral("Antrian \u00e9\u00e8 \u6f22\u5b57 \U0001F600")},
+        {"control characters", QStringLiteral("a\tb\r\nc\x01")},
+        {"NUL character", QStringLiteral("before") + QChar(0) + QStringLiteral("after'")},
+        {"empty", QStringLiteral("")},
+    };
+    // A server that takes backslashes literally quotes differently; the value must arrive
+    // unchanged either way.
+    for (const bool literalBackslashes : {false, true}) {
+        for (const auto& [name, value] : values) {
+            QTest::addRow("%s%s", name, literalBackslashes ? ", NO_BACKSLASH_ESCAPES" : "")
+                << value << literalBackslashes;
+        }
+    }
 }
 
 void TestDatabase::hostileValuesReachTheProcedure() {
     QFETCH(QString, value);
+    QFETCH(bool, noBackslashEscapes);
     DeskFolder folder;
     Tdm dm;
     connect(dm);
+    if (noBackslashEscapes) {
+        dm.zq1.setSql(
+            QStringLiteral("SET SESSION sql_mode = CONCAT(@@sql_mode, ',NO_BACKSLASH_ESCAPES')"));
+        dm.zq1.execute();
+        dm.zq1.setSql(QStringLiteral("SELECT @@sql_mode LIKE '%NO_BACKSLASH_ESCAPES%' AS literal"));
+        dm.zq1.open();
+        QCOMPARE(dm.zq1.fieldInt(QStringLiteral("literal")), 1);
+    }
     dm.zq1.setSql(QStringLiteral("Call `echo_param`(:p)"));
     dm.zq1.bind(QStringLiteral("p"), value);
     dm.zq1.open();
@@ -186,7 +208,8 @@ void TestDatabase::openWantsAResultSet() {
         dm.zq1.open();
         QFAIL("no error");
     } catch (const DeskError& e) {
-        QVERIFY2(e.message().contains(QStringLiteral("no_such_procedure")), qPrintable(e.message()));
+        QVERIFY2(e.message().contains(QStringLiteral("no_such_procedure")),
+                 qPrintable(e.message()));
     }
 }
 
@@ -269,7 +292,8 @@ void TestDatabase::invalidPort() {
     DeskFolder folder;
     Tdm dm;
     connect(dm);
-    for (const QString& port : {QStringLiteral("33a6"), QStringLiteral("70000"), QStringLiteral("-1")}) {
+    for (const QString& port :
+         {QStringLiteral("33a6"), QStringLiteral("70000"), QStringLiteral("-1")}) {
         dm.fd.setParam(QStringLiteral("Port"), port);
         try {
             dm.fd.open();
