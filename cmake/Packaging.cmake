@@ -44,7 +44,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX /opt/adminloket)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "libqt6widgets6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6core6 (>= 6.4), qt6-qpa-plugins, \
-libsndfile1, libasound2, libmariadb3, libcap2-bin")
+libsndfile1, libasound2, libfontconfig1, libmariadb3, libcap2-bin")
 # The faces the desk puts in place of its Windows fonts.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation2")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${DESK_PACKAGING_DIR}/postinst ${DESK_PACKAGING_DIR}/postrm)

@@ -158,13 +158,21 @@ bool measureThroughput(const BenchServer& server, const std::vector<int>& deskCo
                        double seconds) {
     bool ok = true;
     // Warms the server's thread cache and the buffer pool before the first figure.
-    tightLoop(server, deskCounts.front(), 2.0, [](MYSQL* m, int t) { checkBound(m, tenantOf(t)); });
+    tightLoop(server, deskCounts.front(), 2.0,
+              [](MYSQL* m, int t) { checkEscaped(m, tenantOf(t)); });
     std::printf("Throughput, %.0f s per loop (connect, one statement, close; a connection each):\n",
                 seconds);
     for (int desks : deskCounts) {
         const LoopResult floor =
             tightLoop(server, desks, seconds, [](MYSQL* m, int) { selectOne(m); });
+        // The check as the desk sends it, then the same call as a prepared statement, for
+        // comparison only.
         const LoopResult check = tightLoop(server, desks, seconds, [](MYSQL* m, int t) {
+            if (!checkEscaped(m, tenantOf(t)).found) {
+                throw std::runtime_error("a hall queue is empty");
+            }
+        });
+        const LoopResult bound = tightLoop(server, desks, seconds, [](MYSQL* m, int t) {
             if (!checkBound(m, tenantOf(t)).found) {
                 throw std::runtime_error("a hall queue is empty");
             }
@@ -173,14 +181,17 @@ bool measureThroughput(const BenchServer& server, const std::vector<int>& deskCo
         const bool met = share >= 0.60;
         std::printf(
             "  %3d desks: floor %6.0f/s (CPU an op: server %4.0f us, load tool %4.0f us), "
-            "check %6.0f/s (server %4.0f us, load tool %4.0f us)\n",
+            "check %6.0f/s (server %4.0f us, load tool %4.0f us); prepared-statement check "
+            "%6.0f/s (server %4.0f us), share %.2f\n",
             desks, floor.perSecond, floor.perOp.server, floor.perOp.client, check.perSecond,
-            check.perOp.server, check.perOp.client);
+            check.perOp.server, check.perOp.client, bound.perSecond, bound.perOp.server,
+            bound.perSecond / floor.perSecond);
         std::printf(
             "RESULT throughput desks=%d floor_per_s=%.0f check_per_s=%.0f share=%.2f "
             "target=0.60 %s\n",
             desks, floor.perSecond, check.perSecond, share, met ? "MET" : "MISSED");
-        ok = reportErrors("floor", floor) && reportErrors("check", check) && ok;
+        ok = reportErrors("floor", floor) && reportErrors("check", check) &&
+             reportErrors("prepared-statement check", bound) && ok;
     }
     return ok;
 }
@@ -217,7 +228,7 @@ bool measureLatency(const BenchServer& server, int desks, double seconds, int ca
                 try {
                     auto t0 = Clock::now();
                     Connection c = connectDesk(server);
-                    const CheckResult r = checkBound(c.get(), tenant);
+                    const CheckResult r = checkEscaped(c.get(), tenant);
                     c.close();
                     checkMs[d].push_back(msSince(t0));
                     if (r.found && (tick + d) % callEvery == 0) {

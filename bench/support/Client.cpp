@@ -89,6 +89,17 @@ void drainText(MYSQL* mysql) {
     }
 }
 
+// A string literal of value, escaped for the connection.
+std::string quoted(MYSQL* mysql, const std::string& value) {
+    std::string literal(2 * value.size() + 3, '\0');
+    literal[0] = '\'';
+    const unsigned long n =
+        mysql_real_escape_string(mysql, literal.data() + 1, value.data(), value.size());
+    literal.resize(n + 1);
+    literal += '\'';
+    return literal;
+}
+
 }  // namespace
 
 void Connection::close() {
@@ -173,13 +184,7 @@ CheckResult checkBound(MYSQL* mysql, const std::string& tenant) {
 }
 
 CheckResult checkEscaped(MYSQL* mysql, const std::string& tenant) {
-    std::string sql = "CALL admloket_notyetcalled_cek('";
-    const size_t head = sql.size();
-    sql.resize(head + 2 * tenant.size() + 1);
-    const unsigned long n =
-        mysql_real_escape_string(mysql, sql.data() + head, tenant.data(), tenant.size());
-    sql.resize(head + n);
-    sql += "')";
+    const std::string sql = "CALL admloket_notyetcalled_cek(" + quoted(mysql, tenant) + ")";
     if (mysql_real_query(mysql, sql.data(), sql.size())) {
         fail(mysql);
     }
@@ -211,13 +216,9 @@ void selectOne(MYSQL* mysql) {
 }
 
 void callEntry(MYSQL* mysql, unsigned long long arId, const std::string& loket) {
-    static constexpr std::string_view kSql = "CALL admloket_call_new(?, ?)";
-    Statement s(mysql);
-    const std::string id = std::to_string(arId);
-    unsigned long lengths[2];
-    MYSQL_BIND params[2] = {stringParam(id, lengths[0]), stringParam(loket, lengths[1])};
-    executeDirect(s.get(), kSql, params, 2);
-    drainStatement(s.get());
+    const std::string sql = "CALL admloket_call_new(" + quoted(mysql, std::to_string(arId)) +
+                            ", " + quoted(mysql, loket) + ")";
+    runSql(mysql, sql);
 }
 
 void runSql(MYSQL* mysql, const std::string& sql) {

@@ -37,15 +37,17 @@ struct CheckResult {
     unsigned long long arId = 0;
 };
 
-// The check as the desk sends it: CALL with the tenant as a bound string value, prepared
-// and executed in one round trip (mariadb_stmt_execute_direct), read unbuffered.
+// The check as a server-side prepared statement: CALL with the tenant as a bound string
+// value, prepared and executed in one round trip (mariadb_stmt_execute_direct), read
+// unbuffered.
 CheckResult checkBound(MYSQL* mysql, const std::string& tenant);
-// The check as one text query with the tenant escaped by mysql_real_escape_string.
+// The check as the desk sends it: one text query with the tenant escaped by
+// mysql_real_escape_string, read unbuffered.
 CheckResult checkEscaped(MYSQL* mysql, const std::string& tenant);
 // SELECT 1 as a text query.
 void selectOne(MYSQL* mysql);
-// Calls a ticket to a counter as the desk does (admloket_call_new, both values bound as
-// strings); the result row is read and dropped.
+// Calls a ticket to a counter as the desk does (admloket_call_new, both values as escaped
+// string literals of a text query); the result row is read and dropped.
 void callEntry(MYSQL* mysql, unsigned long long arId, const std::string& loket);
 
 // Runs SQL text, reading and dropping every result; throws on an error.

@@ -5,8 +5,13 @@
 #include "desk/TfMain.h"
 #include "dialogs/TfConnectionConfig.h"
 #include "dialogs/TfPassword.h"
+#include "platform/FontWarmUp.h"
 
 int main(int argc, char** argv) {
+    // The font configuration and the database client library load on threads of their own
+    // while the application object starts and the window is built.
+    FontWarmUp fonts;
+    const auto clientLibrary = Tdm::loadClientLibraryAhead();
     Application app(argc, argv);
     // The data module first: it fixes where the client library is loaded from.
     Tdm dm;

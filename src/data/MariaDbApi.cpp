@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <memory>
+#include <mutex>
 
 #include "platform/DeskError.h"
 
@@ -22,7 +23,9 @@ void resolve(void* handle, const char* name, F& target, const QString& path) {
 }  // namespace
 
 const MariaDbApi& MariaDbApi::load(const QString& path) {
+    static std::mutex guard;
     static QHash<QString, std::shared_ptr<MariaDbApi>> loaded;
+    const std::lock_guard lock(guard);
     if (auto found = loaded.value(path)) {
         return *found;
     }
@@ -33,6 +36,7 @@ const MariaDbApi& MariaDbApi::load(const QString& path) {
     }
     auto api = std::make_shared<MariaDbApi>();
     try {
+        resolve(handle, "mysql_server_init", api->server_init, path);
         resolve(handle, "mysql_init", api->init, path);
         resolve(handle, "mysql_options", api->options, path);
         resolve(handle, "mysql_real_connect", api->real_connect, path);

@@ -7,6 +7,7 @@
 // The functions of Connector/C that the database layer uses, resolved from a client library
 // loaded with dlopen. A library is loaded once per path and stays loaded.
 struct MariaDbApi {
+    decltype(&mysql_server_init) server_init;
     decltype(&mysql_init) init;
     decltype(&mysql_options) options;
     decltype(&mysql_real_connect) real_connect;
@@ -24,6 +25,10 @@ struct MariaDbApi {
     decltype(&mysql_next_result) next_result;
 
     // Loads the library at path; throws DeskError naming the path when it is missing or
-    // is not a usable client library.
+    // is not a usable client library. Safe to call from any thread: a second caller waits
+    // for the first to finish loading the same library.
     static const MariaDbApi& load(const QString& path);
+
+    // The library's one-time set-up, which the first connection would otherwise do.
+    void warmUp() const { server_init(0, nullptr, nullptr); }
 };

@@ -49,6 +49,14 @@ T* named(T* widget, const char* name) {
     return widget;
 }
 
+// The pictures of the window, in the order they are loaded.
+constexpr const char* kPictureFiles[] = {"call.bmp",   "recall.bmp",       "info.bmp",
+                                         "logout.bmp", "ubahPassword.bmp", "logo1.bmp"};
+
+QString picturePath(const char* file) {
+    return Paths::installFolder() + QStringLiteral("/image/") + QString::fromLatin1(file);
+}
+
 QToolButton* pictureButton(QWidget* parent, const char* name) {
     auto* button = named(new QToolButton(parent), name);
     button->setAutoRaise(true);
@@ -60,8 +68,14 @@ QToolButton* pictureButton(QWidget* parent, const char* name) {
 
 TfMain::TfMain(Tdm& dataModule, QWidget* parent) : QWidget(parent), dm(dataModule) {
     setObjectName(QStringLiteral("fMain"));
+    QStringList pictures;
+    for (const char* file : kPictureFiles) {
+        pictures << picturePath(file);
+    }
+    m_pictures = std::make_unique<BitmapReadAhead>(pictures);
     buildControls();
     ErrorReport::guard([this] { FormCreate(); });
+    m_pictures.reset();
 }
 
 TfMain::~TfMain() = default;
@@ -96,21 +110,19 @@ void TfMain::buildControls() {
 
     const QFont captionFont = segoe(15, true, QStringLiteral("Segoe UI Semibold"));
     const QFont figureFont = segoe(15, true);
-    auto label = [&](const char* name, const QString& text, const QFont& font, int left,
-                     int top) {
+    auto label = [&](const char* name, const QString& text, const QFont& font, int left, int top) {
         auto* l = named(new QLabel(text, pnlStatus), name);
         l->setFont(font);
         l->adjustSize();
         l->move(left, top);
         return l;
     };
-    lbAntrianTerakhirDipanggil11 = label("lbAntrianTerakhirDipanggil11",
-                                         QStringLiteral("Antrian terakhir dipanggil"),
-                                         captionFont, 16, 1);
+    lbAntrianTerakhirDipanggil11 =
+        label("lbAntrianTerakhirDipanggil11", QStringLiteral("Antrian terakhir dipanggil"),
+              captionFont, 16, 1);
     lbAntrianSiapDipanggil11 = label("lbAntrianSiapDipanggil11",
                                      QStringLiteral("Antrian siap dipanggil"), captionFont, 16, 22);
-    lbSisaAntrian11 =
-        label("lbSisaAntrian11", QStringLiteral("Sisa antrian"), captionFont, 16, 43);
+    lbSisaAntrian11 = label("lbSisaAntrian11", QStringLiteral("Sisa antrian"), captionFont, 16, 43);
     lbAntrianTerakhirDipanggil1 =
         label("lbAntrianTerakhirDipanggil1", QStringLiteral(":"), captionFont, 208, 1);
     lbAntrianSiapDipanggil1 =
@@ -206,8 +218,8 @@ void TfMain::arrangePanels() {
     // Picture buttons aligned right inside the figures panel (margins 15 top and bottom,
     // 5 right), the info button outermost.
     int right = inner - 5;
-    for (auto [button, width] : {std::pair{btnInfo, 37}, std::pair{btnLogout, 49},
-                                 std::pair{btnChangePassword, 49}}) {
+    for (auto [button, width] :
+         {std::pair{btnInfo, 37}, std::pair{btnLogout, 49}, std::pair{btnChangePassword, 49}}) {
         right -= width;
         button->setGeometry(right, 15, width, 38);
     }
@@ -221,13 +233,13 @@ void TfMain::resizeEvent(QResizeEvent* event) {
 
 void TfMain::FormCreate() {
     btnLogoutClick();
-    const QString images = Paths::installFolder() + QStringLiteral("/image/");
-    btnCall->setIcon(loadTransparentBitmap(images + QStringLiteral("call.bmp")));
-    btnRecall->setIcon(loadTransparentBitmap(images + QStringLiteral("recall.bmp")));
-    btnInfo->setIcon(loadTransparentBitmap(images + QStringLiteral("info.bmp")));
-    btnLogout->setIcon(loadTransparentBitmap(images + QStringLiteral("logout.bmp")));
-    btnChangePassword->setIcon(loadTransparentBitmap(images + QStringLiteral("ubahPassword.bmp")));
-    img1->setPixmap(loadTransparentBitmap(images + QStringLiteral("logo1.bmp")));
+    auto picture = [this](const char* file) { return m_pictures->take(picturePath(file)); };
+    btnCall->setIcon(picture("call.bmp"));
+    btnRecall->setIcon(picture("recall.bmp"));
+    btnInfo->setIcon(picture("info.bmp"));
+    btnLogout->setIcon(picture("logout.bmp"));
+    btnChangePassword->setIcon(picture("ubahPassword.bmp"));
+    img1->setPixmap(picture("logo1.bmp"));
     for (QToolButton* b : {btnCall, btnRecall, btnInfo, btnLogout, btnChangePassword}) {
         b->setIconSize(b->icon().availableSizes().value(0));
     }
@@ -253,8 +265,9 @@ void TfMain::FormShow() {
         }
         return;
     }
-    MessageBox::error(QStringLiteral("Tidak dapat terhubung ke server, silahkan lakukan pengaturan!"),
-                      MessageBox::programTitle());
+    MessageBox::error(
+        QStringLiteral("Tidak dapat terhubung ke server, silahkan lakukan pengaturan!"),
+        MessageBox::programTitle());
     openConnectionSettings();
 }
 
@@ -280,9 +293,7 @@ void TfMain::FormResize() {
 }
 
 void TfMain::keyPressEvent(QKeyEvent* event) {
-    const int vk = event->key() == Qt::Key_F9    ? kVkF9
-                   : event->key() == Qt::Key_F12 ? kVkF12
-                                                 : 0;
+    const int vk = event->key() == Qt::Key_F9 ? kVkF9 : event->key() == Qt::Key_F12 ? kVkF12 : 0;
     ErrorReport::guard([&] { FormKeyDown(vk); });
     QWidget::keyPressEvent(event);
 }
@@ -349,7 +360,9 @@ void TfMain::ServerConnect() {
     IniFile.reset();
 }
 
-void TfMain::ServerClose() { dm.fd.close(); }
+void TfMain::ServerClose() {
+    dm.fd.close();
+}
 
 // ---------------------------------------------------------------------------------------
 // Sign-in and logout
@@ -365,7 +378,8 @@ void TfMain::btLoginClick() {
         dm.zq1.bind(QStringLiteral("vPass"), lbePassword->text());
         dm.zq1.open();
         rows = dm.zq1.recordCount();
-        sb1->setPanelText(1, QStringLiteral("User : ") + dm.zq1.fieldText(QStringLiteral("user_fullname")));
+        sb1->setPanelText(
+            1, QStringLiteral("User : ") + dm.zq1.fieldText(QStringLiteral("user_fullname")));
         const QString tenantId = dm.zq1.fieldText(QStringLiteral("tenant_id"));
         sb1->setPanelText(2, QStringLiteral("Tenant Id : ") + tenantId);
         const QString urusan = dm.zq1.fieldText(QStringLiteral("tenant_urusan"));
@@ -382,7 +396,8 @@ void TfMain::btLoginClick() {
     } catch (const std::exception& e) {
         dm.zq1.bind(QStringLiteral("vPass"), QString());
         MessageBox::warning(
-            QStringLiteral("Gagal terhubung ke server!Silahkan cek pengaturan IP Server di folder ") +
+            QStringLiteral(
+                "Gagal terhubung ke server!Silahkan cek pengaturan IP Server di folder ") +
             Provisioning::configurationFile() + QStringLiteral("\r\rPesan : \r") + errorMessage(e));
         ServerClose();
         return;
@@ -498,6 +513,8 @@ void TfMain::btnCheckClick() {
             lbAntrianTerakhirDipanggil->setText(QStringLiteral("-"));
             lbAntrianSiapDipanggil->setText(QStringLiteral("-"));
         }
+        // The labels and the banner repaint themselves when what they show changes, right
+        // after the check; only a cue, which blocks the window, needs them painted first.
         if (SisaAntrian != 0) {
             rzl1->setCaption(QStringLiteral("Antrian siap dipanggil!"));
             rzl1->setSegmentOnColor(QColor(0, 255, 0));
@@ -505,9 +522,6 @@ void TfMain::btnCheckClick() {
             rzl1->setCaption(QStringLiteral("Antrian tidak tersedia!"));
             rzl1->setSegmentOnColor(QColor(255, 0, 0));
         }
-        // Without a cue nothing blocks the window after the check: the labels and the
-        // banner reach the screen at the next paint, right after it.
-        rzl1->update();
     } catch (const std::exception& e) {
         m_checkBoxOpen = true;
         MessageBox::warning(errorMessage(e));

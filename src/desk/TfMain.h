@@ -7,6 +7,7 @@
 
 #include "platform/IcmpClient.h"
 
+class BitmapReadAhead;
 class IniFile;
 class LabeledEdit;
 class LedDisplay;
@@ -147,6 +148,8 @@ private:
     void applyDialogFrame();
     void openConnectionSettings();
 
+    // The window's pictures, read while its controls are built; FormCreate takes them.
+    std::unique_ptr<BitmapReadAhead> m_pictures;
     bool m_shownOnce = false;
     // While a check's own warning box is open, ticks are skipped, so boxes never pile up.
     bool m_checkBoxOpen = false;

@@ -10,6 +10,7 @@
 #include "desk/TfMain.h"
 #include "platform/Convert.h"
 #include "platform/ErrorReport.h"
+#include "platform/GlyphButton.h"
 #include "platform/LabeledEdit.h"
 #include "platform/MessageBox.h"
 #include "settings/IniFile.h"
@@ -33,8 +34,7 @@ TfConnectionConfig::TfConnectionConfig(TfMain& main, QWidget* parent)
     lbePort->place(16, 88, 49, 23);
     lbePort->setMaxLength(5);
     lbePort->installEventFilter(this);
-    btTest = new QPushButton(style()->standardIcon(QStyle::SP_DialogApplyButton),
-                             QStringLiteral("Test Koneksi !"), this);
+    btTest = new GlyphButton(QStyle::SP_DialogApplyButton, QStringLiteral("Test Koneksi !"), this);
     btTest->setObjectName(QStringLiteral("btTest"));
     btTest->setGeometry(16, 128, 113, 25);
     btTest->setAutoDefault(false);
@@ -64,13 +64,14 @@ bool TfConnectionConfig::eventFilter(QObject* watched, QEvent* event) {
 
 bool TfConnectionConfig::isValidHost(const QString& host) {
     // Anchored at both ends of the whole text: a trailing line break is no part of a host.
-    static const QRegularExpression ipv4(QRegularExpression::anchoredPattern(QStringLiteral(
-        "((25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])\\.){3}"
-        "(25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])")));
+    static const QRegularExpression ipv4(QRegularExpression::anchoredPattern(
+        QStringLiteral("((25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])\\.){3}"
+                       "(25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])")));
     static const QRegularExpression numeric(
         QRegularExpression::anchoredPattern(QStringLiteral("[0-9.]+")));
-    static const QRegularExpression name(QRegularExpression::anchoredPattern(QStringLiteral(
-        "[A-Za-z0-9]([A-Za-z0-9-]{0,61}[A-Za-z0-9])?(\\.[A-Za-z0-9]([A-Za-z0-9-]{0,61}[A-Za-z0-9])?)*")));
+    static const QRegularExpression name(QRegularExpression::anchoredPattern(
+        QStringLiteral("[A-Za-z0-9]([A-Za-z0-9-]{0,61}[A-Za-z0-9])?(\\.[A-Za-z0-9]([A-Za-z0-9-]{0,"
+                       "61}[A-Za-z0-9])?)*")));
     if (numeric.match(host).hasMatch()) {
         return ipv4.match(host).hasMatch();
     }
@@ -101,7 +102,8 @@ void TfConnectionConfig::btTestClick() {
 
     bool connected = false;
     try {
-        MessageBox::information(QStringLiteral("Server ditemukan, akan dilakukan percobaan koneksi!"));
+        MessageBox::information(
+            QStringLiteral("Server ditemukan, akan dilakukan percobaan koneksi!"));
         m_main.dm.fd.setParam(QStringLiteral("Server"), host);
         m_main.dm.fd.setParam(QStringLiteral("Port"), port);
         m_main.dm.fd.close();

@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QStyle>
 
+#include "platform/GlyphButton.h"
+
 TfInfo::TfInfo(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("fInfo"));
     QFont font(QStringLiteral("Segoe UI"));
@@ -34,8 +36,7 @@ TfInfo::TfInfo(QWidget* parent) : QDialog(parent) {
     lb3 = label("lb3", 104);
     lb4 = label("lb4", 123);
     lb5 = label("lb5", 142);
-    btClose = new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton),
-                              QStringLiteral("&Close"), this);
+    btClose = new GlyphButton(QStyle::SP_DialogCloseButton, QStringLiteral("&Close"), this);
     btClose->setObjectName(QStringLiteral("btClose"));
     btClose->setGeometry(24, 176, 75, 25);
     connect(btClose, &QPushButton::clicked, this, &QDialog::close);

@@ -10,6 +10,7 @@
 #include "desk/TfMain.h"
 #include "platform/DeskError.h"
 #include "platform/ErrorReport.h"
+#include "platform/GlyphButton.h"
 #include "platform/MessageBox.h"
 
 TfPassword::TfPassword(TfMain& main, QWidget* parent) : QDialog(parent), m_main(main) {
@@ -44,8 +45,7 @@ TfPassword::TfPassword(TfMain& main, QWidget* parent) : QDialog(parent), m_main(
     edPassBaru1 = edit("edPassBaru1", 66);
     Label2 = label("Label2", QStringLiteral("Password Baru (konfirmasi)"), 96, 144);
     edPassBaru2 = edit("edPassBaru2", 93);
-    btnSimpan = new QPushButton(style()->standardIcon(QStyle::SP_DialogSaveButton),
-                                QStringLiteral("Simpan"), this);
+    btnSimpan = new GlyphButton(QStyle::SP_DialogSaveButton, QStringLiteral("Simpan"), this);
     btnSimpan->setObjectName(QStringLiteral("btnSimpan"));
     btnSimpan->setGeometry(176, 122, 75, 25);
     btnSimpan->setAutoDefault(false);
@@ -154,4 +154,6 @@ void TfPassword::done(int result) {
     FormClose();
 }
 
-void TfPassword::FormClose() { deleteLater(); }
+void TfPassword::FormClose() {
+    deleteLater();
+}

@@ -4,14 +4,18 @@
 #include <QImage>
 #include <QImageReader>
 
+#include "platform/Background.h"
 #include "platform/DeskError.h"
 
-QPixmap loadTransparentBitmap(const QString& path) {
+QImage readTransparentBitmap(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        throw DeskError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
+        throw DeskError(
+            QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
     }
     QImageReader reader(&file, "bmp");
+    // Bitmaps only: no image format plug-in is loaded to guess at the content.
+    reader.setAutoDetectImageFormat(false);
     QImage image = reader.read();
     if (image.isNull()) {
         throw DeskError(
@@ -28,5 +32,36 @@ QPixmap loadTransparentBitmap(const QString& path) {
             }
         }
     }
-    return QPixmap::fromImage(argb);
+    return argb;
+}
+
+QPixmap loadTransparentBitmap(const QString& path) {
+    return QPixmap::fromImage(readTransparentBitmap(path));
+}
+
+BitmapReadAhead::BitmapReadAhead(const QStringList& paths)
+    : m_reading(startInBackground([paths] {
+          QHash<QString, QImage> read;
+          for (const QString& path : paths) {
+              try {
+                  read.insert(path, readTransparentBitmap(path));
+              } catch (const std::exception&) {
+                  // Read again, and reported, when it is taken.
+              }
+          }
+          return read;
+      })) {}
+
+BitmapReadAhead::~BitmapReadAhead() {
+    if (m_reading.valid()) {
+        m_reading.wait();
+    }
+}
+
+QPixmap BitmapReadAhead::take(const QString& path) {
+    if (m_reading.valid()) {
+        m_read = m_reading.get();
+    }
+    const QImage image = m_read.take(path);
+    return image.isNull() ? loadTransparentBitmap(path) : QPixmap::fromImage(image);
 }

@@ -173,18 +173,24 @@ bool isLit(const QString& text, int row, int column) {
 LedDisplay::LedDisplay(QWidget* parent) : QWidget(parent) {}
 
 void LedDisplay::setCaption(const QString& caption) {
-    m_caption = caption;
-    changed();
+    if (m_caption != caption) {
+        m_caption = caption;
+        changed();
+    }
 }
 
 void LedDisplay::setSegmentOnColor(const QColor& color) {
-    m_onColor = color;
-    changed();
+    if (m_onColor != color) {
+        m_onColor = color;
+        changed();
+    }
 }
 
 void LedDisplay::setSegmentOffColor(const QColor& color) {
-    m_offColor = color;
-    changed();
+    if (m_offColor != color) {
+        m_offColor = color;
+        changed();
+    }
 }
 
 void LedDisplay::changed() {

@@ -5,7 +5,8 @@
 #include <QWidget>
 
 // An LED sign: the caption drawn as a dot-matrix text, centred, lit dots in the segment
-// colour on black, unlit dots in the off colour.
+// colour on black, unlit dots in the off colour. Setting what it already shows repaints
+// nothing.
 class LedDisplay : public QWidget {
     Q_OBJECT
 public:

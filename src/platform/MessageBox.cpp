@@ -8,7 +8,9 @@
 MessageBox::Watcher MessageBox::s_watcher;
 int MessageBox::s_open = 0;
 
-void MessageBox::warning(const QString& text) { show(Kind::Warning, text, programTitle()); }
+void MessageBox::warning(const QString& text) {
+    show(Kind::Warning, text, programTitle());
+}
 
 void MessageBox::information(const QString& text) {
     show(Kind::Information, text, programTitle());
@@ -18,7 +20,9 @@ void MessageBox::error(const QString& text, const QString& title) {
     show(Kind::Error, text, title);
 }
 
-void MessageBox::plain(const QString& text) { show(Kind::Plain, text, programTitle()); }
+void MessageBox::plain(const QString& text) {
+    show(Kind::Plain, text, programTitle());
+}
 
 QString MessageBox::programTitle() {
     // The executable's file name up to its first full stop, every character after the
@@ -34,8 +38,8 @@ QString MessageBox::programTitle() {
 void MessageBox::show(Kind kind, const QString& text, const QString& title) {
     static const QMessageBox::Icon icons[] = {QMessageBox::Warning, QMessageBox::Information,
                                               QMessageBox::Critical, QMessageBox::NoIcon};
-    QMessageBox box(icons[static_cast<int>(kind)], title, QString(text).replace(QLatin1Char('\r'), QLatin1Char('\n')),
-                    QMessageBox::Ok);
+    QMessageBox box(icons[static_cast<int>(kind)], title,
+                    QString(text).replace(QLatin1Char('\r'), QLatin1Char('\n')), QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
     const Shown shown{kind, text, title};
     if (s_watcher) {
@@ -47,6 +51,10 @@ void MessageBox::show(Kind kind, const QString& text, const QString& title) {
     --s_open;
 }
 
-void MessageBox::setWatcher(Watcher watcher) { s_watcher = std::move(watcher); }
+void MessageBox::setWatcher(Watcher watcher) {
+    s_watcher = std::move(watcher);
+}
 
-int MessageBox::openCount() { return s_open; }
+int MessageBox::openCount() {
+    return s_open;
+}

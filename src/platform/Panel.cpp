@@ -2,7 +2,9 @@
 
 #include <QPainter>
 
-Panel::Panel(QWidget* parent) : QFrame(parent) { setAutoFillBackground(true); }
+Panel::Panel(QWidget* parent) : QFrame(parent) {
+    setAutoFillBackground(true);
+}
 
 void Panel::setCaption(const QString& caption) {
     m_caption = caption;

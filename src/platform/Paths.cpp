@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 namespace {
 QString g_override;
@@ -13,12 +14,20 @@ QString installFolder() {
     if (!g_override.isEmpty()) {
         return g_override;
     }
+    if (QCoreApplication::instance() == nullptr) {
+        // Before the application object exists: the same link the toolkit reads.
+        return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+    }
     // Qt reads /proc/self/exe for this.
     return QCoreApplication::applicationDirPath();
 }
 
-QString workingFolder() { return QDir::currentPath(); }
+QString workingFolder() {
+    return QDir::currentPath();
+}
 
-void setInstallFolderOverride(const QString& folder) { g_override = folder; }
+void setInstallFolderOverride(const QString& folder) {
+    g_override = folder;
+}
 
 }  // namespace Paths

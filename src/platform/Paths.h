@@ -5,7 +5,8 @@
 // The two base folders of every path the desk builds.
 namespace Paths {
 
-// The folder of the running executable, without a trailing separator.
+// The folder of the running executable, without a trailing separator; also known before
+// the application object exists.
 QString installFolder();
 
 // The process's current folder at the moment of the call.

@@ -15,8 +15,7 @@ StringGrid::StringGrid(QWidget* parent) : QTableWidget(parent) {
     pal.setColor(QPalette::Highlight, QColor(165, 185, 209));
     pal.setColor(QPalette::HighlightedText, pal.color(QPalette::Text));
     setPalette(pal);
-    connect(this, &QTableWidget::currentCellChanged, this,
-            &StringGrid::keepCurrentOutOfFixedCells);
+    connect(this, &QTableWidget::currentCellChanged, this, &StringGrid::keepCurrentOutOfFixedCells);
 }
 
 void StringGrid::setColCount(int count) {
@@ -39,9 +38,13 @@ void StringGrid::setFixedRows(int count) {
     restyle();
 }
 
-void StringGrid::setColWidth(int column, int width) { setColumnWidth(column, width); }
+void StringGrid::setColWidth(int column, int width) {
+    setColumnWidth(column, width);
+}
 
-int StringGrid::colWidth(int column) const { return columnWidth(column); }
+int StringGrid::colWidth(int column) const {
+    return columnWidth(column);
+}
 
 QString StringGrid::cell(int column, int row) const {
     const QTableWidgetItem* it = item(row, column);

@@ -87,6 +87,7 @@ void TestConnectionConfig::layout() {
     }
     QCOMPARE(d.btTest->geometry(), QRect(16, 128, 113, 25));
     QCOMPARE(d.btTest->text(), QStringLiteral("Test Koneksi !"));
+    QVERIFY(!d.btTest->icon().isNull());
 }
 
 void TestConnectionConfig::portFieldTakesDigitsOnly() {

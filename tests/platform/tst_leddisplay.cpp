@@ -98,6 +98,7 @@ private slots:
     void everyAsciiCharacterHasItsOwnGlyph();
     void otherCharacters();
     void changesRepaint();
+    void sameValuesRepaintNothing();
     void lampOnAndOff();
 };
 
@@ -269,6 +270,32 @@ void LedDisplayTest::changesRepaint() {
         change();
         QTRY_VERIFY(sign.paints > 0);
     }
+}
+
+void LedDisplayTest::sameValuesRepaintNothing() {
+    CountingDisplay sign;
+    sign.resize(588, 30);
+    sign.setCaption(QStringLiteral("Antrian siap dipanggil!"));
+    sign.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&sign));
+    QTRY_VERIFY(sign.paints > 0);
+    const QImage first = grab(sign);
+
+    // What a check sets on every poll while the queue stands still.
+    sign.paints = 0;
+    sign.setCaption(QStringLiteral("Antrian siap dipanggil!"));
+    sign.setSegmentOnColor(sign.segmentOnColor());
+    sign.setSegmentOffColor(sign.segmentOffColor());
+    QCoreApplication::processEvents();
+    QCOMPARE(sign.paints, 0);
+
+    // A change and its undoing draw the sign anew each time, never a stale picture.
+    sign.setCaption(QStringLiteral("Antrian tidak tersedia!"));
+    sign.setSegmentOnColor(kRed);
+    QVERIFY(grab(sign) != first);
+    sign.setCaption(QStringLiteral("Antrian siap dipanggil!"));
+    sign.setSegmentOnColor(QColor(0, 255, 0));
+    QCOMPARE(grab(sign), first);
 }
 
 void LedDisplayTest::lampOnAndOff() {
