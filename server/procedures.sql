@@ -2,9 +2,10 @@
 -- with antrian. The desks call the procedures with every parameter bound as a string,
 -- through an account that may only EXECUTE them (desk_account.sql).
 --
--- Parameters are wide VARCHARs on purpose: in strict mode an over-long value would raise
--- "Data too long" before the body runs, so the width lets any string the desk sends reach
--- the body as data and be answered there (no row, or a clear error).
+-- Parameters are MEDIUMTEXT on purpose: in strict mode an over-long value would raise
+-- "Data too long" before the body runs, so the width lets any string the desk sends (its
+-- fields hold up to 32767 characters) reach the body as data and be answered there (no row,
+-- or a clear error).
 -- "Today" is CURDATE() of the server: the queue restarts every service day.
 
 SET SESSION sql_mode = 'STRICT_ALL_TABLES,ERROR_FOR_DIVISION_BY_ZERO,NO_AUTO_CREATE_USER,NO_ENGINE_SUBSTITUTION';
@@ -14,9 +15,9 @@ DELIMITER ;;
 -- One row with the account's name, tenant and counter when the login is good; no row otherwise.
 DROP PROCEDURE IF EXISTS login_cek;;
 CREATE PROCEDURE login_cek(
-    IN vLevel VARCHAR(16000) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci,
-    IN vUser  VARCHAR(16000) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci,
-    IN vPass  VARCHAR(16000) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci)
+    IN vLevel MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci,
+    IN vUser  MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci,
+    IN vPass  MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci)
     READS SQL DATA
     SQL SECURITY DEFINER
 BEGIN
@@ -36,26 +37,24 @@ END;;
 -- One row read by its key: antrian_hari holds the figures (see antrian_hari_refresh).
 DROP PROCEDURE IF EXISTS admloket_notyetcalled_cek;;
 CREATE PROCEDURE admloket_notyetcalled_cek(
-    IN vTenant VARCHAR(16000) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci)
+    IN vTenant MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci)
     READS SQL DATA
     SQL SECURITY DEFINER
-BEGIN
     SELECT sisa_antrian,
            siap_id AS ar_id,
            siap_nomor AS ar_nomorurut,
            COALESCE(CAST(terakhir_nomor AS CHAR), '-') AS terakhir_dipanggil,
            siap_nomor AS siap_dipanggil
       FROM antrian_hari
-     WHERE tenant_id = vTenant AND ar_tanggal = CURDATE() AND sisa_antrian > 0;
-END;;
+     WHERE tenant_id = vTenant AND ar_tanggal = CURDATE() AND sisa_antrian > 0;;
 
 -- Calls entry vID to counter vLoket. Calling an entry that was called already is a recall:
 -- it moves to this counter with a new call time. Every call lands in antrian_panggil. The
 -- entry's row lock serialises counters calling the same entry at the same moment.
 DROP PROCEDURE IF EXISTS admloket_call_new;;
 CREATE PROCEDURE admloket_call_new(
-    IN vID    VARCHAR(16000) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci,
-    IN vLoket VARCHAR(16000) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci)
+    IN vID    MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci,
+    IN vLoket MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci)
     MODIFIES SQL DATA
     SQL SECURITY DEFINER
 BEGIN
@@ -110,7 +109,7 @@ END;;
 -- Entries of the tenant called today, the most recent call first.
 DROP PROCEDURE IF EXISTS antrian_called;;
 CREATE PROCEDURE antrian_called(
-    IN var_tenant VARCHAR(16000) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci)
+    IN var_tenant MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci)
     READS SQL DATA
     SQL SECURITY DEFINER
 BEGIN
@@ -123,7 +122,7 @@ END;;
 -- The account's current password (var_nip is the login name); no row for an unknown name.
 DROP PROCEDURE IF EXISTS user_cek_sandi;;
 CREATE PROCEDURE user_cek_sandi(
-    IN var_nip VARCHAR(16000) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci)
+    IN var_nip MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci)
     READS SQL DATA
     SQL SECURITY DEFINER
 BEGIN
@@ -135,8 +134,8 @@ END;;
 -- Stores a new password. Refuses an unknown account and an empty or over-long password.
 DROP PROCEDURE IF EXISTS user_ubah_sandi;;
 CREATE PROCEDURE user_ubah_sandi(
-    IN var_user  VARCHAR(16000) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci,
-    IN var_sandi VARCHAR(16000) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci)
+    IN var_user  MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci,
+    IN var_sandi MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci)
     MODIFIES SQL DATA
     SQL SECURITY DEFINER
 BEGIN
@@ -154,7 +153,7 @@ END;;
 -- row lock serialises concurrent issues; the unique key backs it up.
 DROP PROCEDURE IF EXISTS antrian_ambil;;
 CREATE PROCEDURE antrian_ambil(
-    IN vTenant VARCHAR(16000) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci)
+    IN vTenant MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci)
     MODIFIES SQL DATA
     SQL SECURITY DEFINER
 BEGIN

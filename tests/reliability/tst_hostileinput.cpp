@@ -310,7 +310,6 @@ void TestHostileInput::longestTextsAgainstTheQueueService() {
         QTest::mouseClick(w.btLogin, Qt::LeftButton);
     }
     QCOMPARE(desk.boxes.count(), 1);
-    QEXPECT_FAIL("", "bug reported to lead: the procedures take at most 16000 characters", Abort);
     QCOMPARE(desk.boxes.texts(), box);
 }
 
