@@ -16,6 +16,7 @@
 #include "platform/Bitmap.h"
 #include "platform/Convert.h"
 #include "platform/DeskError.h"
+#include "platform/DeskFont.h"
 #include "platform/ErrorReport.h"
 #include "platform/LabeledEdit.h"
 #include "platform/LedDisplay.h"
@@ -37,10 +38,7 @@ constexpr int kVkF9 = 120;
 constexpr int kVkF12 = 123;
 
 QFont segoe(int pixelSize, bool bold = false, const QString& family = QStringLiteral("Segoe UI")) {
-    QFont font(family);
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    return font;
+    return deskFont(family, pixelSize, bold);
 }
 
 template <typename T>

@@ -9,6 +9,7 @@
 #include "data/Tdm.h"
 #include "desk/TfMain.h"
 #include "platform/Convert.h"
+#include "platform/DeskFont.h"
 #include "platform/ErrorReport.h"
 #include "platform/GlyphButton.h"
 #include "platform/LabeledEdit.h"
@@ -19,9 +20,7 @@
 TfConnectionConfig::TfConnectionConfig(TfMain& main, QWidget* parent)
     : QDialog(parent), m_main(main) {
     setObjectName(QStringLiteral("fConnectionConfig"));
-    QFont font(QStringLiteral("Segoe UI"));
-    font.setPixelSize(12);
-    setFont(font);
+    setFont(deskFont(QStringLiteral("Segoe UI"), 12));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     setFixedSize(233, 181);

@@ -6,13 +6,12 @@
 #include <QPushButton>
 #include <QStyle>
 
+#include "platform/DeskFont.h"
 #include "platform/GlyphButton.h"
 
 TfInfo::TfInfo(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("fInfo"));
-    QFont font(QStringLiteral("Segoe UI"));
-    font.setPixelSize(12);
-    setFont(font);
+    setFont(deskFont(QStringLiteral("Segoe UI"), 12));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     setFixedSize(333, 223);

@@ -9,15 +9,14 @@
 #include "data/Tdm.h"
 #include "desk/TfMain.h"
 #include "platform/DeskError.h"
+#include "platform/DeskFont.h"
 #include "platform/ErrorReport.h"
 #include "platform/GlyphButton.h"
 #include "platform/MessageBox.h"
 
 TfPassword::TfPassword(TfMain& main, QWidget* parent) : QDialog(parent), m_main(main) {
     setObjectName(QStringLiteral("fPassword"));
-    QFont font(QStringLiteral("Segoe UI"));
-    font.setPixelSize(12);
-    setFont(font);
+    setFont(deskFont(QStringLiteral("Segoe UI"), 12));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     setFixedSize(395, 160);

@@ -6,6 +6,7 @@
 #include "data/Tdm.h"
 #include "desk/TfMain.h"
 #include "platform/DeskError.h"
+#include "platform/DeskFont.h"
 #include "platform/ErrorReport.h"
 #include "platform/MessageBox.h"
 #include "platform/Panel.h"
@@ -13,9 +14,7 @@
 
 TfRecall::TfRecall(TfMain& main, QWidget* parent) : QDialog(parent), m_main(main) {
     setObjectName(QStringLiteral("fRecall"));
-    QFont font(QStringLiteral("Segoe UI"));
-    font.setPixelSize(12);
-    setFont(font);
+    setFont(deskFont(QStringLiteral("Segoe UI"), 12));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     setFixedSize(264, 420);

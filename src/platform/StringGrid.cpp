@@ -2,6 +2,8 @@
 
 #include <QHeaderView>
 
+#include "platform/DeskFont.h"
+
 StringGrid::StringGrid(QWidget* parent) : QTableWidget(parent) {
     horizontalHeader()->hide();
     verticalHeader()->hide();
@@ -78,10 +80,7 @@ void StringGrid::styleItem(QTableWidgetItem* it, int row, int column) const {
     it->setFlags(fixed ? Qt::ItemIsEnabled : Qt::ItemIsEnabled | Qt::ItemIsSelectable);
     it->setBackground(fixed ? QBrush(Qt::white) : QBrush());
     if (fixed) {
-        QFont headerFont(QStringLiteral("Tahoma"));
-        headerFont.setPixelSize(12);
-        headerFont.setBold(true);
-        it->setFont(headerFont);
+        it->setFont(deskFont(QStringLiteral("Tahoma"), 12, true));
     } else {
         it->setFont(font());
     }

@@ -15,6 +15,7 @@
 #include "VirtualScreen.h"
 #include "app/Application.h"
 #include "desk/TfMain.h"
+#include "platform/DeskFont.h"
 #include "support/DeskHarness.h"
 
 using ScreenCheck::findPicture;
@@ -38,10 +39,7 @@ const QRect kRecallHeader(5, 5, 254, 22);
 const QRect kRecallButtonArea(137, 378, 117, 32);
 
 QFont deskFont(int pixels, bool bold, const QString& family = QStringLiteral("Segoe UI")) {
-    QFont font(family);
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
+    return ::deskFont(family, pixels, bold);
 }
 
 QImage bitmap(const QString& name) {
