@@ -231,7 +231,11 @@ void TfMain::resizeEvent(QResizeEvent* event) {
 
 void TfMain::FormCreate() {
     btnLogoutClick();
-    auto picture = [this](const char* file) { return m_pictures->take(picturePath(file)); };
+    // Read ahead while the window is built; read now when FormCreate runs on its own.
+    auto picture = [this](const char* file) {
+        const QString path = picturePath(file);
+        return m_pictures ? m_pictures->take(path) : loadTransparentBitmap(path);
+    };
     btnCall->setIcon(picture("call.bmp"));
     btnRecall->setIcon(picture("recall.bmp"));
     btnInfo->setIcon(picture("info.bmp"));

@@ -8,7 +8,9 @@
 #include "data/Tdm.h"
 #include "desk/TfMain.h"
 #include "dialogs/TfConnectionConfig.h"
+#include "dialogs/TfRecall.h"
 #include "platform/Bitmap.h"
+#include "platform/DeskError.h"
 #include "platform/ErrorReport.h"
 #include "platform/LabeledEdit.h"
 #include "platform/LedDisplay.h"
@@ -16,7 +18,6 @@
 #include "platform/Panel.h"
 #include "platform/StatusBar.h"
 #include "platform/Timer.h"
-#include "dialogs/TfRecall.h"
 #include "support/DeskHarness.h"
 #include "support/NetNamespace.h"
 
@@ -34,6 +35,7 @@ private slots:
     void missingPicture_data();
     void missingPicture();
     void picturesAreSeeThroughInTheirCornerColour();
+    void formCreateOnItsOwnReadsThePicturesThen();
     void firstStartProvisionsTheWorkingFolder();
     void errorReportText_data();
     void errorReportText();
@@ -49,7 +51,8 @@ void TestMainWindow::layoutAsCreated() {
     TfMain w(dm);
     QCOMPARE(boxes.count(), 0);
     QCOMPARE(w.size(), QSize(598, 559));
-    QCOMPARE(w.windowTitle(), QStringLiteral("Aplikasi Antrian by Pranaloka Kalvora - Admin Loket"));
+    QCOMPARE(w.windowTitle(),
+             QStringLiteral("Aplikasi Antrian by Pranaloka Kalvora - Admin Loket"));
     QCOMPARE(w.LoginState, QStringLiteral("LO"));
     // Dialog frame: fixed size, close button only.
     QCOMPARE(w.minimumSize(), w.maximumSize());
@@ -57,14 +60,36 @@ void TestMainWindow::layoutAsCreated() {
     QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
     QVERIFY(w.windowFlags() & Qt::WindowCloseButtonHint);
 
-    for (const char* name :
-         {"pnlNamaLoket", "bvl2", "pnlButton", "btnCall", "btnRecall", "pnlFooter", "pnlStatus",
-          "lbAntrianTerakhirDipanggil11", "lbAntrianSiapDipanggil11", "lbSisaAntrian11",
-          "lbAntrianTerakhirDipanggil1", "lbAntrianSiapDipanggil1", "lbSisaAntrian1",
-          "lbAntrianTerakhirDipanggil", "lbAntrianSiapDipanggil", "lbSisaAntrian", "btnInfo",
-          "btnLogout", "btnChangePassword", "btnCheck", "btnStart", "jvldQueueStatus",
-          "lbQueueStatus", "rzl1", "sb1", "pnlLogin", "img1", "lbeUsername", "lbePassword",
-          "btLogin"}) {
+    for (const char* name : {"pnlNamaLoket",
+                             "bvl2",
+                             "pnlButton",
+                             "btnCall",
+                             "btnRecall",
+                             "pnlFooter",
+                             "pnlStatus",
+                             "lbAntrianTerakhirDipanggil11",
+                             "lbAntrianSiapDipanggil11",
+                             "lbSisaAntrian11",
+                             "lbAntrianTerakhirDipanggil1",
+                             "lbAntrianSiapDipanggil1",
+                             "lbSisaAntrian1",
+                             "lbAntrianTerakhirDipanggil",
+                             "lbAntrianSiapDipanggil",
+                             "lbSisaAntrian",
+                             "btnInfo",
+                             "btnLogout",
+                             "btnChangePassword",
+                             "btnCheck",
+                             "btnStart",
+                             "jvldQueueStatus",
+                             "lbQueueStatus",
+                             "rzl1",
+                             "sb1",
+                             "pnlLogin",
+                             "img1",
+                             "lbeUsername",
+                             "lbePassword",
+                             "btLogin"}) {
         QVERIFY2(w.findChild<QWidget*>(QString::fromLatin1(name)), name);
     }
     // Logged-out layout: only the login panel.
@@ -215,6 +240,29 @@ void TestMainWindow::missingPicture() {
     QCOMPARE(w.LoginState, QStringLiteral("LO"));
 }
 
+void TestMainWindow::formCreateOnItsOwnReadsThePicturesThen() {
+    DeskFolder folder;
+    QTemporaryDir working;
+    QDir(working.path()).mkpath(QStringLiteral("config-default"));
+    QFile::copy(folder.file(QStringLiteral("config-default/configuration.ini")),
+                working.filePath(QStringLiteral("config-default/configuration.ini")));
+    QDir::setCurrent(working.path());
+    BoxRecorder boxes;
+    Tdm dm;
+    TfMain w(dm);
+    QCOMPARE(boxes.count(), 0);
+    // The pictures read while the window was built are gone; a later run reads the files.
+    const QString picture = folder.file(QStringLiteral("image/info.bmp"));
+    QVERIFY(QFile::remove(picture));
+    try {
+        w.FormCreate();
+        QFAIL("a missing picture was not reported");
+    } catch (const DeskError& e) {
+        QVERIFY2(e.message().contains(picture), qPrintable(e.message()));
+    }
+    QVERIFY(!w.btnCall->icon().isNull());
+}
+
 void TestMainWindow::picturesAreSeeThroughInTheirCornerColour() {
     QTemporaryDir dir;
     // A 4x3 bitmap: the key colour at the bottom left and in one more place, two colours else.
@@ -251,13 +299,20 @@ void TestMainWindow::firstStartProvisionsTheWorkingFolder() {
 void TestMainWindow::errorReportText_data() {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("letter") << "Access denied" << "Access denied.";
-    QTest::newRow("full stop") << "Done." << "Done.";
-    QTest::newRow("exclamation (below the full stop)") << "Gagal!" << "Gagal!";
-    QTest::newRow("closing parenthesis") << "error (111)" << "error (111)";
-    QTest::newRow("digit") << "error 2002" << "error 2002.";
-    QTest::newRow("slash") << "path/" << "path/.";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("letter") << "Access denied"
+                            << "Access denied.";
+    QTest::newRow("full stop") << "Done."
+                               << "Done.";
+    QTest::newRow("exclamation (below the full stop)") << "Gagal!"
+                                                       << "Gagal!";
+    QTest::newRow("closing parenthesis") << "error (111)"
+                                         << "error (111)";
+    QTest::newRow("digit") << "error 2002"
+                           << "error 2002.";
+    QTest::newRow("slash") << "path/"
+                           << "path/.";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestMainWindow::errorReportText() {
@@ -272,8 +327,11 @@ void TestMainWindow::unreachableServerOpensSettings() {
         return;
     }
     DeskFolder folder;
-    folder.writeConfig({{"server", "127.0.0.1"}, {"port", "3307"}, {"user", "u"},
-                        {"password", "p"}, {"database", "d"}},
+    folder.writeConfig({{"server", "127.0.0.1"},
+                        {"port", "3307"},
+                        {"user", "u"},
+                        {"password", "p"},
+                        {"database", "d"}},
                        "1000");
     QDir::setCurrent(folder.path());
     BoxRecorder boxes;
@@ -291,8 +349,9 @@ void TestMainWindow::unreachableServerOpensSettings() {
         mainShownMeanwhile = w.isVisible();
     });
     w.showAtStartup();
-    QCOMPARE(boxes.texts(),
-             QStringLiteral("Error: Tidak dapat terhubung ke server, silahkan lakukan pengaturan!"));
+    QCOMPARE(
+        boxes.texts(),
+        QStringLiteral("Error: Tidak dapat terhubung ke server, silahkan lakukan pengaturan!"));
     QCOMPARE(host, QStringLiteral("127.0.0.1"));
     QCOMPARE(port, QStringLiteral("3307"));
     QCOMPARE(caption, QStringLiteral("Pengaturan Koneksi Database"));
