@@ -118,6 +118,11 @@ QByteArray DbQuery::callText(const MariaDbApi& api, MYSQL* mysql) const {
             QByteArray escaped(2 * raw.size() + 1, Qt::Uninitialized);
             const unsigned long length = api.real_escape_string(
                 mysql, escaped.data(), raw.constData(), static_cast<unsigned long>(raw.size()));
+            // The library answers (unsigned long)-1 for what it cannot escape.
+            if (length >= static_cast<unsigned long>(escaped.size())) {
+                throw DeskError(
+                    QStringLiteral("A parameter value cannot be escaped for the connection"));
+            }
             text += '\'';
             text.append(escaped.constData(), static_cast<qsizetype>(length));
             text += '\'';
