@@ -242,11 +242,7 @@ void TestMainWindow::missingPicture() {
 
 void TestMainWindow::formCreateOnItsOwnReadsThePicturesThen() {
     DeskFolder folder;
-    QTemporaryDir working;
-    QDir(working.path()).mkpath(QStringLiteral("config-default"));
-    QFile::copy(folder.file(QStringLiteral("config-default/configuration.ini")),
-                working.filePath(QStringLiteral("config-default/configuration.ini")));
-    QDir::setCurrent(working.path());
+    QDir::setCurrent(folder.path());
     BoxRecorder boxes;
     Tdm dm;
     TfMain w(dm);
