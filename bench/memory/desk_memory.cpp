@@ -16,7 +16,7 @@
 #include <map>
 
 #include "desk/TfMain.h"
-#include "platform/Timer.h"
+#include "platform/services/Timer.h"
 #include "support/BenchDesk.h"
 #include "support/ProcessStats.h"
 

@@ -1,6 +1,6 @@
 #include "app/Application.h"
 
-#include "platform/ErrorReport.h"
+#include "platform/errors/ErrorReport.h"
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
 

@@ -5,7 +5,7 @@
 #include "desk/TfMain.h"
 #include "dialogs/TfConnectionConfig.h"
 #include "dialogs/TfPassword.h"
-#include "platform/FontWarmUp.h"
+#include "platform/widgets/FontWarmUp.h"
 
 int main(int argc, char** argv) {
     // The font configuration and the database client library load on threads of their own

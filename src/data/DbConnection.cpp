@@ -2,7 +2,7 @@
 
 #include "data/DbQuery.h"
 #include "data/MariaDbApi.h"
-#include "platform/DeskError.h"
+#include "platform/errors/DeskError.h"
 
 const MariaDbApi& DbDriverLink::api() const { return MariaDbApi::load(m_vendorLib); }
 

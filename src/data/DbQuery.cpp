@@ -2,7 +2,7 @@
 
 #include "data/DbConnection.h"
 #include "data/MariaDbApi.h"
-#include "platform/DeskError.h"
+#include "platform/errors/DeskError.h"
 
 namespace {
 

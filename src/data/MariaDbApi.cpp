@@ -6,7 +6,7 @@
 #include <memory>
 #include <mutex>
 
-#include "platform/DeskError.h"
+#include "platform/errors/DeskError.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "data/ServerProbe.h"
 
-#include "platform/DeskError.h"
-#include "platform/IcmpClient.h"
-#include "platform/MessageBox.h"
+#include "platform/errors/DeskError.h"
+#include "platform/services/IcmpClient.h"
+#include "platform/widgets/MessageBox.h"
 
 void ProbeServer(const QString& host, IcmpClient& client, int& serverStatus) {
     client.setHost(host);

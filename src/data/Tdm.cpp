@@ -1,8 +1,8 @@
 #include "data/Tdm.h"
 
 #include "data/MariaDbApi.h"
-#include "platform/Background.h"
-#include "platform/Paths.h"
+#include "platform/services/Background.h"
+#include "platform/services/Paths.h"
 
 Tdm::Tdm() {
     fd.setParam(QStringLiteral("Port"), QStringLiteral("3030"));

@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "platform/IcmpClient.h"
+#include "platform/services/IcmpClient.h"
 
 class BitmapReadAhead;
 class IniFile;

@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <memory>
 
-#include "platform/IcmpClient.h"
+#include "platform/services/IcmpClient.h"
 
 class IniFile;
 class LabeledEdit;

@@ -6,8 +6,8 @@
 #include <QPushButton>
 #include <QStyle>
 
-#include "platform/DeskFont.h"
-#include "platform/GlyphButton.h"
+#include "platform/widgets/DeskFont.h"
+#include "platform/widgets/GlyphButton.h"
 
 TfInfo::TfInfo(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("fInfo"));

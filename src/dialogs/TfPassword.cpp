@@ -8,11 +8,11 @@
 
 #include "data/Tdm.h"
 #include "desk/TfMain.h"
-#include "platform/DeskError.h"
-#include "platform/DeskFont.h"
-#include "platform/ErrorReport.h"
-#include "platform/GlyphButton.h"
-#include "platform/MessageBox.h"
+#include "platform/errors/DeskError.h"
+#include "platform/widgets/DeskFont.h"
+#include "platform/errors/ErrorReport.h"
+#include "platform/widgets/GlyphButton.h"
+#include "platform/widgets/MessageBox.h"
 
 TfPassword::TfPassword(TfMain& main, QWidget* parent) : QDialog(parent), m_main(main) {
     setObjectName(QStringLiteral("fPassword"));

@@ -5,12 +5,12 @@
 
 #include "data/Tdm.h"
 #include "desk/TfMain.h"
-#include "platform/DeskError.h"
-#include "platform/DeskFont.h"
-#include "platform/ErrorReport.h"
-#include "platform/MessageBox.h"
-#include "platform/Panel.h"
-#include "platform/StringGrid.h"
+#include "platform/errors/DeskError.h"
+#include "platform/widgets/DeskFont.h"
+#include "platform/errors/ErrorReport.h"
+#include "platform/widgets/MessageBox.h"
+#include "platform/widgets/Panel.h"
+#include "platform/widgets/StringGrid.h"
 
 TfRecall::TfRecall(TfMain& main, QWidget* parent) : QDialog(parent), m_main(main) {
     setObjectName(QStringLiteral("fRecall"));

@@ -3,7 +3,7 @@
 #include <QFile>
 #include <QSaveFile>
 
-#include "platform/DeskError.h"
+#include "platform/errors/DeskError.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "platform/DeskError.h"
-#include "platform/Paths.h"
+#include "platform/errors/DeskError.h"
+#include "platform/services/Paths.h"
 
 namespace Provisioning {
 

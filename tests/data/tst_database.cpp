@@ -3,7 +3,7 @@
 #include <QtTest>
 
 #include "data/Tdm.h"
-#include "platform/DeskError.h"
+#include "platform/errors/DeskError.h"
 #include "support/TestServer.h"
 #include "support/TestSupport.h"
 

@@ -7,8 +7,8 @@
 #include "data/Tdm.h"
 #include "desk/TfMain.h"
 #include "dialogs/TfRecall.h"
-#include "platform/MessageBox.h"
-#include "platform/StringGrid.h"
+#include "platform/widgets/MessageBox.h"
+#include "platform/widgets/StringGrid.h"
 #include "support/DeskHarness.h"
 
 // Calling the next number and recalling one, through the real window and dialog.

@@ -4,10 +4,10 @@
 
 #include "data/Tdm.h"
 #include "desk/TfMain.h"
-#include "platform/LedDisplay.h"
-#include "platform/MessageBox.h"
-#include "platform/StatusBar.h"
-#include "platform/Timer.h"
+#include "platform/widgets/LedDisplay.h"
+#include "platform/widgets/MessageBox.h"
+#include "platform/widgets/StatusBar.h"
+#include "platform/services/Timer.h"
 #include "support/DeskHarness.h"
 
 // The queue monitor: checks against the reference queue service, cues, banner and timer.

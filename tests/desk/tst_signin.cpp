@@ -6,11 +6,11 @@
 
 #include "data/Tdm.h"
 #include "desk/TfMain.h"
-#include "platform/LabeledEdit.h"
-#include "platform/MessageBox.h"
-#include "platform/Panel.h"
-#include "platform/StatusBar.h"
-#include "platform/Timer.h"
+#include "platform/widgets/LabeledEdit.h"
+#include "platform/widgets/MessageBox.h"
+#include "platform/widgets/Panel.h"
+#include "platform/widgets/StatusBar.h"
+#include "platform/services/Timer.h"
 #include "settings/Provisioning.h"
 #include "support/DeskHarness.h"
 

@@ -9,8 +9,8 @@
 #include "data/Tdm.h"
 #include "desk/TfMain.h"
 #include "dialogs/TfPassword.h"
-#include "platform/DeskError.h"
-#include "platform/Panel.h"
+#include "platform/errors/DeskError.h"
+#include "platform/widgets/Panel.h"
 #include "support/DeskHarness.h"
 
 namespace {

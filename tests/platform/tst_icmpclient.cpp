@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "IcmpResponder.h"
-#include "platform/DeskError.h"
-#include "platform/IcmpClient.h"
+#include "platform/errors/DeskError.h"
+#include "platform/services/IcmpClient.h"
 #include "support/NetNamespace.h"
 
 Q_DECLARE_METATYPE(IcmpClient::Outcome)

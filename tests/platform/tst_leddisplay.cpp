@@ -1,7 +1,7 @@
 #include <QtTest>
 
-#include "platform/LedDisplay.h"
-#include "platform/LedLamp.h"
+#include "platform/widgets/LedDisplay.h"
+#include "platform/widgets/LedLamp.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <QtTest>
 #include <cmath>
 
-#include "platform/SoundOutput.h"
+#include "platform/services/SoundOutput.h"
 
 namespace {
 

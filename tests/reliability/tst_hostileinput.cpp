@@ -12,9 +12,9 @@
 #include "desk/TfMain.h"
 #include "dialogs/TfConnectionConfig.h"
 #include "dialogs/TfPassword.h"
-#include "platform/ErrorReport.h"
-#include "platform/LabeledEdit.h"
-#include "platform/MessageBox.h"
+#include "platform/errors/ErrorReport.h"
+#include "platform/widgets/LabeledEdit.h"
+#include "platform/widgets/MessageBox.h"
 #include "settings/Provisioning.h"
 #include "support/DeskHarness.h"
 

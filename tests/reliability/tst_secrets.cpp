@@ -11,7 +11,7 @@
 
 #include "desk/TfMain.h"
 #include "dialogs/TfPassword.h"
-#include "platform/LabeledEdit.h"
+#include "platform/widgets/LabeledEdit.h"
 #include "support/DeskHarness.h"
 
 // The desk never logs, prints or stores an operator's password, nor the current password

@@ -12,9 +12,9 @@
 #include "desk/TfMain.h"
 #include "dialogs/TfPassword.h"
 #include "dialogs/TfRecall.h"
-#include "platform/DeskError.h"
-#include "platform/MessageBox.h"
-#include "platform/Timer.h"
+#include "platform/errors/DeskError.h"
+#include "platform/widgets/MessageBox.h"
+#include "platform/services/Timer.h"
 #include "support/DeskHarness.h"
 
 // The queue server goes away, freezes and comes back while the desk is signed in: every

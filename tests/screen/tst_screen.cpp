@@ -15,7 +15,7 @@
 #include "VirtualScreen.h"
 #include "app/Application.h"
 #include "desk/TfMain.h"
-#include "platform/DeskFont.h"
+#include "platform/widgets/DeskFont.h"
 #include "support/DeskHarness.h"
 
 using ScreenCheck::findPicture;

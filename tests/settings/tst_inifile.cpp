@@ -2,8 +2,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "platform/DeskError.h"
-#include "platform/Convert.h"
+#include "platform/errors/DeskError.h"
+#include "platform/errors/Convert.h"
 #include "settings/IniFile.h"
 
 namespace {

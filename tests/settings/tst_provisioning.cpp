@@ -4,7 +4,7 @@
 #include <QtTest>
 #include <sys/stat.h>
 
-#include "platform/DeskError.h"
+#include "platform/errors/DeskError.h"
 #include "settings/Provisioning.h"
 
 namespace {

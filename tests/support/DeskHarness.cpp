@@ -11,8 +11,8 @@
 
 #include "data/Tdm.h"
 #include "desk/TfMain.h"
-#include "platform/LabeledEdit.h"
-#include "platform/SoundOutput.h"
+#include "platform/widgets/LabeledEdit.h"
+#include "platform/services/SoundOutput.h"
 
 namespace {
 // The watch of whenDialogOpens that has not fired yet; a new watch or the end of a

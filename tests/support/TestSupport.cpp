@@ -6,7 +6,7 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "platform/Paths.h"
+#include "platform/services/Paths.h"
 #include "support/TestServer.h"
 
 QString kindName(MessageBox::Kind kind) {

@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 #include <functional>
 
-#include "platform/MessageBox.h"
+#include "platform/widgets/MessageBox.h"
 
 class QMessageBox;
 

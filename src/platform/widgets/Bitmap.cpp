@@ -1,11 +1,11 @@
-#include "platform/Bitmap.h"
+#include "platform/widgets/Bitmap.h"
 
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
 
-#include "platform/Background.h"
-#include "platform/DeskError.h"
+#include "platform/services/Background.h"
+#include "platform/errors/DeskError.h"
 
 QImage readTransparentBitmap(const QString& path) {
     QFile file(path);

@@ -1,4 +1,4 @@
-#include "platform/LedDisplay.h"
+#include "platform/widgets/LedDisplay.h"
 
 #include <QPainter>
 #include <array>

@@ -1,8 +1,8 @@
-#include "platform/StringGrid.h"
+#include "platform/widgets/StringGrid.h"
 
 #include <QHeaderView>
 
-#include "platform/DeskFont.h"
+#include "platform/widgets/DeskFont.h"
 
 StringGrid::StringGrid(QWidget* parent) : QTableWidget(parent) {
     horizontalHeader()->hide();

@@ -1,4 +1,4 @@
-#include "platform/LedLamp.h"
+#include "platform/widgets/LedLamp.h"
 
 #include <QPainter>
 

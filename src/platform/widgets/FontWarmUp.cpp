@@ -1,8 +1,8 @@
-#include "platform/FontWarmUp.h"
+#include "platform/widgets/FontWarmUp.h"
 
 #include <fontconfig/fontconfig.h>
 
-#include "platform/Background.h"
+#include "platform/services/Background.h"
 
 FontWarmUp::FontWarmUp() : m_done(startInBackground([] { FcInit(); })) {}
 

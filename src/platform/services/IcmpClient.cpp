@@ -1,4 +1,4 @@
-#include "platform/IcmpClient.h"
+#include "platform/services/IcmpClient.h"
 
 #include <arpa/inet.h>
 #include <linux/errqueue.h>
@@ -18,7 +18,7 @@
 #include <cstring>
 #include <optional>
 
-#include "platform/DeskError.h"
+#include "platform/errors/DeskError.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/LabeledEdit.h"
+#include "platform/widgets/LabeledEdit.h"
 
 #include <QLabel>
 

@@ -1,4 +1,4 @@
-#include "platform/SoundOutput.h"
+#include "platform/services/SoundOutput.h"
 
 #include <alsa/asoundlib.h>
 #include <sndfile.h>

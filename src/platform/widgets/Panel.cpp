@@ -1,4 +1,4 @@
-#include "platform/Panel.h"
+#include "platform/widgets/Panel.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "platform/Placement.h"
+#include "platform/widgets/Placement.h"
 
 #include <QScreen>
 #include <QWidget>

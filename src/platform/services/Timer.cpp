@@ -1,4 +1,4 @@
-#include "platform/Timer.h"
+#include "platform/services/Timer.h"
 
 Timer::Timer(QObject* parent) : QObject(parent) {
     m_timer.setTimerType(Qt::PreciseTimer);

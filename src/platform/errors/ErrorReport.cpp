@@ -1,7 +1,7 @@
-#include "platform/ErrorReport.h"
+#include "platform/errors/ErrorReport.h"
 
-#include "platform/DeskError.h"
-#include "platform/MessageBox.h"
+#include "platform/errors/DeskError.h"
+#include "platform/widgets/MessageBox.h"
 
 namespace ErrorReport {
 

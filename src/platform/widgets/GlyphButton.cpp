@@ -1,4 +1,4 @@
-#include "platform/GlyphButton.h"
+#include "platform/widgets/GlyphButton.h"
 
 GlyphButton::GlyphButton(QStyle::StandardPixmap glyph, const QString& text, QWidget* parent)
     : QPushButton(text, parent), m_glyph(glyph) {}

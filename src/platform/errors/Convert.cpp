@@ -1,6 +1,6 @@
-#include "platform/Convert.h"
+#include "platform/errors/Convert.h"
 
-#include "platform/DeskError.h"
+#include "platform/errors/DeskError.h"
 
 int strToInt(const QString& text) {
     qsizetype i = 0;

@@ -1,4 +1,4 @@
-#include "platform/DeskFont.h"
+#include "platform/widgets/DeskFont.h"
 
 #include <QFontDatabase>
 #include <QHash>
