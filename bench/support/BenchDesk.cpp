@@ -8,10 +8,10 @@
 
 #include "data/Tdm.h"
 #include "desk/TfMain.h"
-#include "platform/widgets/LabeledEdit.h"
-#include "platform/widgets/MessageBox.h"
 #include "platform/services/Paths.h"
 #include "platform/services/SoundOutput.h"
+#include "platform/widgets/LabeledEdit.h"
+#include "platform/widgets/MessageBox.h"
 
 namespace {
 

@@ -216,8 +216,8 @@ void selectOne(MYSQL* mysql) {
 }
 
 void callEntry(MYSQL* mysql, unsigned long long arId, const std::string& loket) {
-    const std::string sql = "CALL admloket_call_new(" + quoted(mysql, std::to_string(arId)) +
-                            ", " + quoted(mysql, loket) + ")";
+    const std::string sql = "CALL admloket_call_new(" + quoted(mysql, std::to_string(arId)) + ", " +
+                            quoted(mysql, loket) + ")";
     runSql(mysql, sql);
 }
 

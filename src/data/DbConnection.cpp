@@ -4,11 +4,15 @@
 #include "data/MariaDbApi.h"
 #include "platform/errors/DeskError.h"
 
-const MariaDbApi& DbDriverLink::api() const { return MariaDbApi::load(m_vendorLib); }
+const MariaDbApi& DbDriverLink::api() const {
+    return MariaDbApi::load(m_vendorLib);
+}
 
 DbConnection::DbConnection(const DbDriverLink& link) : m_link(link) {}
 
-DbConnection::~DbConnection() { close(); }
+DbConnection::~DbConnection() {
+    close();
+}
 
 void DbConnection::setDriverName(const QString& name) {
     if (name != m_driverName) {
@@ -92,8 +96,8 @@ void DbConnection::open() {
     api.options(mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
 
     auto orNull = [](const QByteArray& b) { return b.isEmpty() ? nullptr : b.constData(); };
-    if (!api.real_connect(mysql, orNull(host), orNull(user), orNull(password),
-                          orNull(database), port, nullptr, CLIENT_MULTI_RESULTS)) {
+    if (!api.real_connect(mysql, orNull(host), orNull(user), orNull(password), orNull(database),
+                          port, nullptr, CLIENT_MULTI_RESULTS)) {
         const QString message = QString::fromUtf8(api.error(mysql));
         api.close(mysql);
         throw DeskError(message);

@@ -9,8 +9,8 @@
 #include "data/Tdm.h"
 #include "desk/TfMain.h"
 #include "platform/errors/DeskError.h"
-#include "platform/widgets/DeskFont.h"
 #include "platform/errors/ErrorReport.h"
+#include "platform/widgets/DeskFont.h"
 #include "platform/widgets/GlyphButton.h"
 #include "platform/widgets/MessageBox.h"
 

@@ -44,8 +44,8 @@ void provision() {
     EnsureDirectory(working + QStringLiteral("/config/"));
     const QString source = working + QStringLiteral("/config-default/configuration.ini");
     if (!QFileInfo(source).isFile()) {
-        throw DeskError(QStringLiteral("Cannot copy %1 to %2: the file was not found")
-                            .arg(source, target));
+        throw DeskError(
+            QStringLiteral("Cannot copy %1 to %2: the file was not found").arg(source, target));
     }
     // QFile::copy never overwrites an existing target.
     QFile file(source);
@@ -56,4 +56,3 @@ void provision() {
 }
 
 }  // namespace Provisioning
-

@@ -30,8 +30,9 @@ private slots:
 namespace {
 
 int historyCount(TestServer& server, const QString& tenant) {
-    return server.value(QStringLiteral("SELECT COUNT(*) FROM antrian_panggil WHERE tenant_id = '%1'")
-                            .arg(tenant))
+    return server
+        .value(QStringLiteral("SELECT COUNT(*) FROM antrian_panggil WHERE tenant_id = '%1'")
+                   .arg(tenant))
         .toInt();
 }
 
@@ -71,7 +72,8 @@ void TestCalling::f9CallsTheReadyEntry() {
     QVERIFY(!ready.isEmpty());
     QTest::keyClick(&c.w(), Qt::Key_F9);
     QCOMPARE(c.desk.boxes.texts(), QString());
-    QCOMPARE(c.desk.server.value("SELECT CONCAT(ar_status, '/', ar_loket) FROM antrian WHERE ar_id = " + ready),
+    QCOMPARE(c.desk.server.value(
+                 "SELECT CONCAT(ar_status, '/', ar_loket) FROM antrian WHERE ar_id = " + ready),
              QStringLiteral("called/12"));
     QCOMPARE(historyCount(c.desk.server, c.op.tenant), 1);
     QVERIFY(!c.desk.dm().fd.connected());
@@ -98,15 +100,16 @@ void TestCalling::failingCallShowsTheMessage() {
     QCOMPARE(c.desk.boxes.count(), 1);
     const MessageBox::Shown box = c.desk.boxes.boxes.first();
     QCOMPARE(box.kind, MessageBox::Kind::Warning);
-    QVERIFY2(!box.text.isEmpty() && !box.text.startsWith(QStringLiteral("Gagal")), qPrintable(box.text));
+    QVERIFY2(!box.text.isEmpty() && !box.text.startsWith(QStringLiteral("Gagal")),
+             qPrintable(box.text));
     QVERIFY(connectedDuringBox);
     QVERIFY(!c.desk.dm().fd.connected());
 }
 
 void TestCalling::recallListShowsEveryCalledEntry() {
     CallingDesk c(5, 3);
-    const QList<QStringList> expected = c.desk.server.query(
-        "CALL antrian_called('" + c.op.tenant + "')");
+    const QList<QStringList> expected =
+        c.desk.server.query("CALL antrian_called('" + c.op.tenant + "')");
     QCOMPARE(expected.size(), 3);
     bool opened = false;
     DeskHarness::whenDialogOpens([&](QWidget& dialog) {
@@ -154,7 +157,8 @@ void TestCalling::f12ThenEnterRecallsTheFirstEntry() {
     QVERIFY(closedByEnter);
     QCOMPARE(c.desk.boxes.texts(), QString());
     QCOMPARE(c.desk.server.value("SELECT CONCAT(ar_loket, '/', ap_recall) FROM antrian_panggil "
-                                 "WHERE ar_id = " + first + " ORDER BY ap_id DESC LIMIT 1"),
+                                 "WHERE ar_id = " +
+                                 first + " ORDER BY ap_id DESC LIMIT 1"),
              QStringLiteral("12/1"));
     QVERIFY(!c.desk.dm().fd.connected());
 }
@@ -200,8 +204,11 @@ void TestCalling::emptyRecallList() {
 
 void TestCalling::unreachableServerAtF12() {
     CallingDesk c(2, 1);
-    c.desk.folder.writeConfig({{"server", "127.0.0.1"}, {"port", "1"}, {"user", "adminloket"},
-                               {"password", "x"}, {"database", "antrian"}},
+    c.desk.folder.writeConfig({{"server", "127.0.0.1"},
+                               {"port", "1"},
+                               {"user", "adminloket"},
+                               {"password", "x"},
+                               {"database", "antrian"}},
                               "60000");
     bool dialogShown = false;
     DeskHarness::whenDialogOpens([&](QWidget&) { dialogShown = true; });

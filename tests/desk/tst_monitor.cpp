@@ -4,10 +4,10 @@
 
 #include "data/Tdm.h"
 #include "desk/TfMain.h"
+#include "platform/services/Timer.h"
 #include "platform/widgets/LedDisplay.h"
 #include "platform/widgets/MessageBox.h"
 #include "platform/widgets/StatusBar.h"
-#include "platform/services/Timer.h"
 #include "support/DeskHarness.h"
 
 // The queue monitor: checks against the reference queue service, cues, banner and timer.
@@ -205,7 +205,8 @@ void TestMonitor::sameIntervalKeepsTheCountdown() {
     desk.folder.writeServerConfig(QStringLiteral("20000"));
     w.ServerConnect();
     // A different one restarts it.
-    QVERIFY2(w.tmrQueue->remainingTime() > 19000, qPrintable(QString::number(w.tmrQueue->remainingTime())));
+    QVERIFY2(w.tmrQueue->remainingTime() > 19000,
+             qPrintable(QString::number(w.tmrQueue->remainingTime())));
 }
 
 void TestMonitor::missingConfigurationAppliesNothing() {

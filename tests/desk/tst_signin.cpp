@@ -6,11 +6,11 @@
 
 #include "data/Tdm.h"
 #include "desk/TfMain.h"
+#include "platform/services/Timer.h"
 #include "platform/widgets/LabeledEdit.h"
 #include "platform/widgets/MessageBox.h"
 #include "platform/widgets/Panel.h"
 #include "platform/widgets/StatusBar.h"
-#include "platform/services/Timer.h"
 #include "settings/Provisioning.h"
 #include "support/DeskHarness.h"
 
@@ -35,9 +35,12 @@ private slots:
 void TestSignIn::signsIn_data() {
     QTest::addColumn<QString>("urusan");
     QTest::addColumn<QString>("title");
-    QTest::newRow("with urusan") << "KTP" << "Loket 12 | Dinas Kependudukan - KTP";
-    QTest::newRow("empty urusan") << "" << "Loket 12 | Dinas Kependudukan";
-    QTest::newRow("urusan of blanks") << "   " << "Loket 12 | Dinas Kependudukan -    ";
+    QTest::newRow("with urusan") << "KTP"
+                                 << "Loket 12 | Dinas Kependudukan - KTP";
+    QTest::newRow("empty urusan") << ""
+                                  << "Loket 12 | Dinas Kependudukan";
+    QTest::newRow("urusan of blanks") << "   "
+                                      << "Loket 12 | Dinas Kependudukan -    ";
 }
 
 void TestSignIn::signsIn() {
@@ -76,11 +79,16 @@ void TestSignIn::refusedAccounts_data() {
     QTest::addColumn<QString>("typedPassword");
     QTest::addColumn<bool>("active");
     QTest::addColumn<QString>("level");
-    QTest::newRow("wrong password") << "petugas1" << "salah-sekali" << true << "admin_loket";
-    QTest::newRow("password in other case") << "petugas1" << "rahasia-01" << true << "admin_loket";
-    QTest::newRow("empty fields") << "" << "" << true << "admin_loket";
-    QTest::newRow("inactive account") << "petugas1" << "Rahasia-01" << false << "admin_loket";
-    QTest::newRow("other level") << "petugas1" << "Rahasia-01" << true << "kiosk";
+    QTest::newRow("wrong password") << "petugas1"
+                                    << "salah-sekali" << true << "admin_loket";
+    QTest::newRow("password in other case") << "petugas1"
+                                            << "rahasia-01" << true << "admin_loket";
+    QTest::newRow("empty fields") << ""
+                                  << "" << true << "admin_loket";
+    QTest::newRow("inactive account") << "petugas1"
+                                      << "Rahasia-01" << false << "admin_loket";
+    QTest::newRow("other level") << "petugas1"
+                                 << "Rahasia-01" << true << "kiosk";
 }
 
 void TestSignIn::refusedAccounts() {
@@ -103,7 +111,8 @@ void TestSignIn::refusedAccounts() {
     typed.password = typedPassword;
     desk.signIn(typed);
     QCOMPARE(desk.boxes.texts(),
-             QStringLiteral("Warning: Login gagal, periksa username, password dan pastikan user aktif!"));
+             QStringLiteral(
+                 "Warning: Login gagal, periksa username, password dan pastikan user aktif!"));
     QVERIFY(!connectedDuringBox);
     QCOMPARE(w.LoginState, QStringLiteral("LO"));
     QCOMPARE(w.lbeUsername->text(), typedUser);
@@ -145,7 +154,8 @@ void TestSignIn::hostileValuesAreData() {
     typed.password = value;
     desk.signIn(typed);
     QCOMPARE(desk.boxes.texts(),
-             QStringLiteral("Warning: Login gagal, periksa username, password dan pastikan user aktif!"));
+             QStringLiteral(
+                 "Warning: Login gagal, periksa username, password dan pastikan user aktif!"));
     QCOMPARE(w.LoginState, QStringLiteral("LO"));
     QCOMPARE(desk.server.value("SELECT COUNT(*) FROM information_schema.tables WHERE "
                                "table_schema = 'antrian' AND table_name = 'antrian'"),
@@ -164,8 +174,11 @@ void TestSignIn::unreachableServer() {
     desk.seed(op);
     TfMain& w = desk.start();
     // Nothing listens on port 1.
-    desk.folder.writeConfig({{"server", "127.0.0.1"}, {"port", "1"}, {"user", "adminloket"},
-                             {"password", "x"}, {"database", "antrian"}},
+    desk.folder.writeConfig({{"server", "127.0.0.1"},
+                             {"port", "1"},
+                             {"user", "adminloket"},
+                             {"password", "x"},
+                             {"database", "antrian"}},
                             "60000");
     desk.signIn(op);
     QCOMPARE(desk.boxes.count(), 1);
@@ -175,7 +188,8 @@ void TestSignIn::unreachableServer() {
         QStringLiteral("Gagal terhubung ke server!Silahkan cek pengaturan IP Server di folder ") +
         Provisioning::configurationFile() + QStringLiteral("\r\rPesan : \r");
     QVERIFY2(box.text.startsWith(prefix), qPrintable(box.text));
-    QVERIFY2(box.text.mid(prefix.size()).contains(QStringLiteral("127.0.0.1")), qPrintable(box.text));
+    QVERIFY2(box.text.mid(prefix.size()).contains(QStringLiteral("127.0.0.1")),
+             qPrintable(box.text));
     QCOMPARE(w.LoginState, QStringLiteral("LO"));
     QCOMPARE(w.lbeUsername->text(), op.user);
 }
@@ -205,7 +219,8 @@ void TestSignIn::failingProcedureClosesAfterTheBox() {
     };
     desk.signIn(op);
     QCOMPARE(desk.boxes.count(), 1);
-    QVERIFY2(desk.boxes.boxes.first().text.endsWith(QStringLiteral("\r\rPesan : \rlogin is out of order")),
+    QVERIFY2(desk.boxes.boxes.first().text.endsWith(
+                 QStringLiteral("\r\rPesan : \rlogin is out of order")),
              qPrintable(desk.boxes.texts()));
     QVERIFY(connectedDuringBox);
     QVERIFY(!desk.dm().fd.connected());

@@ -13,8 +13,8 @@
 #include "dialogs/TfPassword.h"
 #include "dialogs/TfRecall.h"
 #include "platform/errors/DeskError.h"
-#include "platform/widgets/MessageBox.h"
 #include "platform/services/Timer.h"
+#include "platform/widgets/MessageBox.h"
 #include "support/DeskHarness.h"
 
 // The queue server goes away, freezes and comes back while the desk is signed in: every

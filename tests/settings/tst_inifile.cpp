@@ -2,8 +2,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "platform/errors/DeskError.h"
 #include "platform/errors/Convert.h"
+#include "platform/errors/DeskError.h"
 #include "settings/IniFile.h"
 
 namespace {
@@ -47,30 +47,47 @@ void TestIniFile::read_data() {
 
     const QByteArray longValue(3000, 'x');
     QTest::newRow("plain") << QByteArray("[connections]\nserver=db.local\n") << "connections"
-                           << "server" << "db.local";
+                           << "server"
+                           << "db.local";
     QTest::newRow("other case") << QByteArray("[CONNECTIONS]\nServer=db\n") << "connections"
-                                << "SERVER" << "db";
-    QTest::newRow("blanks trimmed") << QByteArray("[queue]\n  interval  =  \t 500 \t\n")
-                                    << "queue" << "interval" << "500";
-    QTest::newRow("blanks in section name") << QByteArray("  [ queue ]  \ninterval=7\n")
-                                            << "queue" << "interval" << "7";
+                                << "SERVER"
+                                << "db";
+    QTest::newRow("blanks trimmed") << QByteArray("[queue]\n  interval  =  \t 500 \t\n") << "queue"
+                                    << "interval"
+                                    << "500";
+    QTest::newRow("blanks in section name") << QByteArray("  [ queue ]  \ninterval=7\n") << "queue"
+                                            << "interval"
+                                            << "7";
     QTest::newRow("value after first equals") << QByteArray("[c]\npassword=a=b==c\n") << "c"
-                                              << "password" << "a=b==c";
-    QTest::newRow("empty value") << QByteArray("[c]\nuser=\n") << "c" << "user" << "";
-    QTest::newRow("missing key") << QByteArray("[c]\nuser=x\n") << "c" << "server" << "";
+                                              << "password"
+                                              << "a=b==c";
+    QTest::newRow("empty value") << QByteArray("[c]\nuser=\n") << "c"
+                                 << "user"
+                                 << "";
+    QTest::newRow("missing key") << QByteArray("[c]\nuser=x\n") << "c"
+                                 << "server"
+                                 << "";
     QTest::newRow("key in other section") << QByteArray("[a]\nserver=x\n[c]\n") << "c"
-                                          << "server" << "";
-    QTest::newRow("first of duplicates") << QByteArray("[c]\nk=1\nk=2\n") << "c" << "k" << "1";
-    QTest::newRow("2047 cap") << QByteArray("[c]\nk=" + longValue + "\n") << "c" << "k"
-                              << QString(2047, QLatin1Char('x'));
-    QTest::newRow("CRLF") << QByteArray("[c]\r\nserver=db\r\nport=3306\r\n") << "c" << "port"
+                                          << "server"
+                                          << "";
+    QTest::newRow("first of duplicates") << QByteArray("[c]\nk=1\nk=2\n") << "c"
+                                         << "k"
+                                         << "1";
+    QTest::newRow("2047 cap") << QByteArray("[c]\nk=" + longValue + "\n") << "c"
+                              << "k" << QString(2047, QLatin1Char('x'));
+    QTest::newRow("CRLF") << QByteArray("[c]\r\nserver=db\r\nport=3306\r\n") << "c"
+                          << "port"
                           << "3306";
-    QTest::newRow("BOM") << QByteArray("\xEF\xBB\xBF[c]\r\nserver=db\r\n") << "c" << "server"
+    QTest::newRow("BOM") << QByteArray("\xEF\xBB\xBF[c]\r\nserver=db\r\n") << "c"
+                         << "server"
                          << "db";
-    QTest::newRow("UTF-8 value") << QByteArray("[c]\nuser=p\xC3\xA9tugas\n") << "c" << "user"
-                                 << QStringLiteral("p\u00e9tugas");
-    QTest::newRow("no final newline") << QByteArray("[c]\nk=v") << "c" << "k" << "v";
-    QTest::newRow("comment line ignored") << QByteArray("[c]\n; note\nk=v\n") << "c" << "k"
+    QTest::newRow("UTF-8 value") << QByteArray("[c]\nuser=p\xC3\xA9tugas\n") << "c"
+                                 << "user" << QStringLiteral("p\u00e9tugas");
+    QTest::newRow("no final newline") << QByteArray("[c]\nk=v") << "c"
+                                      << "k"
+                                      << "v";
+    QTest::newRow("comment line ignored") << QByteArray("[c]\n; note\nk=v\n") << "c"
+                                          << "k"
                                           << "v";
 }
 
@@ -139,33 +156,43 @@ void TestIniFile::write_data() {
 
     QTest::newRow("replace in place")
         << QByteArray("; top\n[connections]\nserver=old\nport=1\n\n[queue]\ninterval=5\n")
-        << "connections" << "server" << "new.host"
+        << "connections"
+        << "server"
+        << "new.host"
         << QByteArray("; top\n[connections]\nserver=new.host\nport=1\n\n[queue]\ninterval=5\n");
     QTest::newRow("replace keeps the file's spelling of the key")
-        << QByteArray("[Connections]\n  SERVER = old\n") << "connections" << "server" << "x"
-        << QByteArray("[Connections]\n  SERVER =x\n");
+        << QByteArray("[Connections]\n  SERVER = old\n") << "connections"
+        << "server"
+        << "x" << QByteArray("[Connections]\n  SERVER =x\n");
     QTest::newRow("append to end of section")
         << QByteArray("[connections]\nserver=a\n\n[queue]\ninterval=5\n") << "connections"
-        << "port" << "3306"
-        << QByteArray("[connections]\nserver=a\nport=3306\n\n[queue]\ninterval=5\n");
+        << "port"
+        << "3306" << QByteArray("[connections]\nserver=a\nport=3306\n\n[queue]\ninterval=5\n");
     QTest::newRow("add section at end")
-        << QByteArray("[queue]\ninterval=5\n") << "connections" << "server" << "h"
-        << QByteArray("[queue]\ninterval=5\n\n[connections]\nserver=h\n");
-    QTest::newRow("new file") << QByteArray() << "connections" << "port" << "3306"
-                              << QByteArray("[connections]\nport=3306\n");
-    QTest::newRow("CRLF kept")
-        << QByteArray("[connections]\r\nserver=a\r\n[x]\r\ny=1\r\n") << "connections" << "port"
-        << "1" << QByteArray("[connections]\r\nserver=a\r\nport=1\r\n[x]\r\ny=1\r\n");
+        << QByteArray("[queue]\ninterval=5\n") << "connections"
+        << "server"
+        << "h" << QByteArray("[queue]\ninterval=5\n\n[connections]\nserver=h\n");
+    QTest::newRow("new file") << QByteArray() << "connections"
+                              << "port"
+                              << "3306" << QByteArray("[connections]\nport=3306\n");
+    QTest::newRow("CRLF kept") << QByteArray("[connections]\r\nserver=a\r\n[x]\r\ny=1\r\n")
+                               << "connections"
+                               << "port"
+                               << "1"
+                               << QByteArray(
+                                      "[connections]\r\nserver=a\r\nport=1\r\n[x]\r\ny=1\r\n");
     QTest::newRow("BOM kept") << QByteArray("\xEF\xBB\xBF[connections]\r\nserver=a\r\n")
-                              << "connections" << "server" << "b"
-                              << QByteArray("\xEF\xBB\xBF[connections]\r\nserver=b\r\n");
-    QTest::newRow("no final newline")
-        << QByteArray("[connections]\nserver=a") << "connections" << "port" << "9"
-        << QByteArray("[connections]\nserver=a\nport=9\n");
+                              << "connections"
+                              << "server"
+                              << "b" << QByteArray("\xEF\xBB\xBF[connections]\r\nserver=b\r\n");
+    QTest::newRow("no final newline") << QByteArray("[connections]\nserver=a") << "connections"
+                                      << "port"
+                                      << "9" << QByteArray("[connections]\nserver=a\nport=9\n");
     QTest::newRow("odd lines untouched")
         << QByteArray("garbage line\n[connections]\n\tweird = spacing \n;c=1\nserver=a\n")
-        << "connections" << "server" << "b"
-        << QByteArray("garbage line\n[connections]\n\tweird = spacing \n;c=1\nserver=b\n");
+        << "connections"
+        << "server"
+        << "b" << QByteArray("garbage line\n[connections]\n\tweird = spacing \n;c=1\nserver=b\n");
 }
 
 void TestIniFile::write() {

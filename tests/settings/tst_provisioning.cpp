@@ -1,8 +1,8 @@
+#include <sys/stat.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <sys/stat.h>
 
 #include "platform/errors/DeskError.h"
 #include "settings/Provisioning.h"
@@ -48,7 +48,8 @@ void TestProvisioning::firstStartCopiesTheDefault() {
     QTemporaryDir dir;
     writeAll(dir.filePath("config-default/configuration.ini"), "[queue]\ninterval=1\n");
     inFolder(dir.path(), [] { Provisioning::provision(); });
-    QCOMPARE(readAll(dir.filePath("config/configuration.ini")), QByteArray("[queue]\ninterval=1\n"));
+    QCOMPARE(readAll(dir.filePath("config/configuration.ini")),
+             QByteArray("[queue]\ninterval=1\n"));
 }
 
 void TestProvisioning::existingFileIsNeverOverwritten() {
@@ -63,9 +64,7 @@ void TestProvisioning::configFileThatIsAFolder() {
     QTemporaryDir dir;
     writeAll(dir.filePath("config-default/configuration.ini"), "default");
     QVERIFY(QDir().mkpath(dir.filePath("config/configuration.ini")));
-    inFolder(dir.path(), [] {
-        QVERIFY_THROWS_EXCEPTION(DeskError, Provisioning::provision());
-    });
+    inFolder(dir.path(), [] { QVERIFY_THROWS_EXCEPTION(DeskError, Provisioning::provision()); });
     QVERIFY(QFileInfo(dir.filePath("config/configuration.ini")).isDir());
 }
 
@@ -112,7 +111,8 @@ void TestProvisioning::ensureDirectoryCreatesNestedFolders() {
         Provisioning::EnsureDirectory(dir.filePath("f/g/h"));
         QFAIL("no error");
     } catch (const DeskError& e) {
-        QCOMPARE(e.message(), QStringLiteral("Failed to create directory: ") + dir.filePath("f/g/h"));
+        QCOMPARE(e.message(),
+                 QStringLiteral("Failed to create directory: ") + dir.filePath("f/g/h"));
     }
 }
 

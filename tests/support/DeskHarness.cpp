@@ -1,18 +1,18 @@
 #include "support/DeskHarness.h"
 
 #include <QApplication>
-#include <memory>
 #include <QDir>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
+#include <memory>
 
 #include "data/Tdm.h"
 #include "desk/TfMain.h"
-#include "platform/widgets/LabeledEdit.h"
 #include "platform/services/SoundOutput.h"
+#include "platform/widgets/LabeledEdit.h"
 
 namespace {
 // The watch of whenDialogOpens that has not fired yet; a new watch or the end of a
@@ -25,7 +25,8 @@ void cancelPendingWatch() {
 
 QString quoted(const QString& text) {
     QString t = text;
-    t.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('\''), QStringLiteral("\\'"));
+    t.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+        .replace(QLatin1Char('\''), QStringLiteral("\\'"));
     return QLatin1Char('\'') + t + QLatin1Char('\'');
 }
 }  // namespace

@@ -21,9 +21,13 @@ int TestServer::port() {
     return f.readAll().trimmed().toInt();
 }
 
-QString TestServer::socket() { return dir() + QStringLiteral("/mysqld.sock"); }
+QString TestServer::socket() {
+    return dir() + QStringLiteral("/mysqld.sock");
+}
 
-TestServer::TestServer() { connect(); }
+TestServer::TestServer() {
+    connect();
+}
 
 void TestServer::connect() {
     if (m_mysql) {
@@ -32,14 +36,16 @@ void TestServer::connect() {
     m_mysql = mysql_init(nullptr);
     const QByteArray sock = socket().toLocal8Bit();
     const QByteArray db = database().toUtf8();
-    if (!mysql_real_connect(m_mysql, nullptr, "root", nullptr, db.constData(), 0,
-                            sock.constData(), CLIENT_MULTI_STATEMENTS)) {
+    if (!mysql_real_connect(m_mysql, nullptr, "root", nullptr, db.constData(), 0, sock.constData(),
+                            CLIENT_MULTI_STATEMENTS)) {
         qFatal("cannot reach the test database server: %s", mysql_error(m_mysql));
     }
     mysql_set_character_set(m_mysql, "utf8mb4");
 }
 
-TestServer::~TestServer() { mysql_close(m_mysql); }
+TestServer::~TestServer() {
+    mysql_close(m_mysql);
+}
 
 QList<QStringList> TestServer::query(const QString& sql) {
     QList<QStringList> rows;
@@ -99,9 +105,13 @@ qint64 TestServer::pid() {
     return f.readAll().trimmed().toLongLong();
 }
 
-void TestServer::freeze() { ::kill(static_cast<pid_t>(pid()), SIGSTOP); }
+void TestServer::freeze() {
+    ::kill(static_cast<pid_t>(pid()), SIGSTOP);
+}
 
-void TestServer::thaw() { ::kill(static_cast<pid_t>(pid()), SIGCONT); }
+void TestServer::thaw() {
+    ::kill(static_cast<pid_t>(pid()), SIGCONT);
+}
 
 namespace {
 // A killed server that nobody has reaped yet is a zombie: it counts as gone.

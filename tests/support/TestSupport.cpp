@@ -33,7 +33,9 @@ BoxRecorder::BoxRecorder() {
     });
 }
 
-BoxRecorder::~BoxRecorder() { MessageBox::setWatcher({}); }
+BoxRecorder::~BoxRecorder() {
+    MessageBox::setWatcher({});
+}
 
 QString BoxRecorder::texts() const {
     QStringList lines;
@@ -47,8 +49,8 @@ DeskFolder::DeskFolder() {
     QDir root(m_dir.path());
     root.mkpath(QStringLiteral("config"));
     root.mkpath(QStringLiteral("lib"));
-    for (const QString& sub : {QStringLiteral("image"), QStringLiteral("audio"),
-                              QStringLiteral("config-default")}) {
+    for (const QString& sub :
+         {QStringLiteral("image"), QStringLiteral("audio"), QStringLiteral("config-default")}) {
         root.mkpath(sub);
         QDir from(QStringLiteral(DESK_BUILD_DESK_DIR "/") + sub);
         for (const QString& name : from.entryList(QDir::Files)) {
@@ -60,7 +62,9 @@ DeskFolder::DeskFolder() {
     Paths::setInstallFolderOverride(m_dir.path());
 }
 
-DeskFolder::~DeskFolder() { Paths::setInstallFolderOverride(QString()); }
+DeskFolder::~DeskFolder() {
+    Paths::setInstallFolderOverride(QString());
+}
 
 void DeskFolder::writeConfig(const QMap<QString, QString>& connections, const QString& interval) {
     QFile f(file(QStringLiteral("config/configuration.ini")));

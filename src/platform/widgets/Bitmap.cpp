@@ -4,8 +4,8 @@
 #include <QImage>
 #include <QImageReader>
 
-#include "platform/services/Background.h"
 #include "platform/errors/DeskError.h"
+#include "platform/services/Background.h"
 
 QImage readTransparentBitmap(const QString& path) {
     QFile file(path);
