@@ -1,0 +1,87 @@
+#include "DeskCall.h"
+
+#include <mysql.h>
+
+#include "data/DbConnection.h"
+#include "support/TestCluster.h"
+#include "support/TestServer.h"
+
+namespace {
+
+DeskReply failure(MYSQL* mysql) {
+    DeskReply reply;
+    reply.error = mysql_errno(mysql);
+    reply.message = QString::fromUtf8(mysql_error(mysql));
+    return reply;
+}
+
+QByteArray literal(MYSQL* mysql, const QString& value) {
+    const QByteArray utf8 = value.toUtf8();
+    QByteArray escaped(utf8.size() * 2 + 1, Qt::Uninitialized);
+    escaped.resize(
+        qsizetype(mysql_real_escape_string(mysql, escaped.data(), utf8.constData(), utf8.size())));
+    return '\'' + escaped + '\'';
+}
+
+}  // namespace
+
+DeskReply deskCall(const QByteArray& host, const QString& procedure, const QStringList& args) {
+    MYSQL* mysql = mysql_init(nullptr);
+    const unsigned connectTimeout = DbConnection::kConnectTimeout;
+    const unsigned readTimeout = DbConnection::kReadTimeout;
+    const unsigned writeTimeout = DbConnection::kWriteTimeout;
+    mysql_options(mysql, MYSQL_OPT_CONNECT_TIMEOUT, &connectTimeout);
+    mysql_options(mysql, MYSQL_OPT_READ_TIMEOUT, &readTimeout);
+    mysql_options(mysql, MYSQL_OPT_WRITE_TIMEOUT, &writeTimeout);
+    mysql_options(mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    const QByteArray user = TestServer::deskUser().toUtf8();
+    const QByteArray password = TestServer::deskPassword().toUtf8();
+    const QByteArray db = TestServer::database().toUtf8();
+    DeskReply reply;
+    if (!mysql_real_connect(mysql, host.constData(), user.constData(), password.constData(),
+                            db.constData(), unsigned(TestCluster::port()), nullptr,
+                            CLIENT_MULTI_RESULTS)) {
+        reply = failure(mysql);
+        mysql_close(mysql);
+        return reply;
+    }
+    QByteArray sql = "CALL `" + procedure.toUtf8() + "`(";
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        sql += (i ? ", " : "") + literal(mysql, args[i]);
+    }
+    sql += ')';
+    if (mysql_real_query(mysql, sql.constData(), sql.size()) != 0) {
+        reply = failure(mysql);
+        mysql_close(mysql);
+        return reply;
+    }
+    reply.ok = true;
+    bool first = true;
+    int next = 0;
+    do {
+        if (MYSQL_RES* res = mysql_store_result(mysql)) {
+            const unsigned n = mysql_num_fields(res);
+            while (MYSQL_ROW row = mysql_fetch_row(res)) {
+                const unsigned long* lengths = mysql_fetch_lengths(res);
+                QStringList r;
+                for (unsigned i = 0; i < n; ++i) {
+                    r << (row[i] ? QString::fromUtf8(row[i], qsizetype(lengths[i])) : QString());
+                }
+                if (first) {
+                    reply.rows << r;
+                }
+            }
+            first = false;
+            mysql_free_result(res);
+        } else if (mysql_field_count(mysql) != 0) {
+            reply = failure(mysql);
+            break;
+        }
+        next = mysql_next_result(mysql);
+        if (next > 0) {
+            reply = failure(mysql);
+        }
+    } while (next == 0);
+    mysql_close(mysql);
+    return reply;
+}
