@@ -7,10 +7,55 @@
 -- fields hold up to 32767 characters) reach the body as data and be answered there (no row,
 -- or a clear error).
 -- "Today" is CURDATE() of the server: the queue restarts every service day.
+--
+-- Writers and concurrency. The procedures that write (admloket_call_new, antrian_ambil,
+-- user_ubah_sandi) run each transaction READ COMMITTED and retry it inside the procedure
+-- when it loses to a concurrent writer: on a deadlock (1213; on a Galera cluster also a
+-- commit that lost certification to another node, or a transaction aborted by one), once on
+-- a lock wait timeout (1205), and for antrian_ambil on a duplicate ticket number (1062,
+-- another node issued it first). Up to 20 attempts, a few milliseconds apart; only then does
+-- the error reach the caller. Every attempt reads afresh, so a retry sees what the winner
+-- wrote. They write antrian with @antrian_hari_by_caller set, so that the triggers below
+-- leave the summary to them: they recount it themselves right after (antrian_hari_refresh),
+-- as a statement of their own. Galera cannot hand an abort that strikes inside a trigger or a
+-- stored function to the procedure's handler (the CALL fails with 1213 instead), so the
+-- transactions run neither beyond that one flag test; for the same reason the account's
+-- tenant binding is read before the transaction starts.
 
 SET SESSION sql_mode = 'STRICT_ALL_TABLES,ERROR_FOR_DIVISION_BY_ZERO,NO_AUTO_CREATE_USER,NO_ENGINE_SUBSTITUTION';
 
 DELIMITER ;;
+
+-- The tenant the client's database account is bound to in desk_account_tenant; NULL for an
+-- account shared by every tenant. USER() is the account the client signed in with (the part
+-- before its last '@'), also inside these DEFINER routines. Not granted to the desks: the
+-- procedures call it with their definer's rights.
+DROP FUNCTION IF EXISTS desk_bound_tenant;;
+CREATE FUNCTION desk_bound_tenant()
+    RETURNS VARCHAR(20) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci
+    NOT DETERMINISTIC
+    READS SQL DATA
+    SQL SECURITY DEFINER
+BEGIN
+    DECLARE v_login VARCHAR(300) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin
+        DEFAULT LEFT(USER(), CHAR_LENGTH(USER()) - LOCATE('@', REVERSE(USER())));
+    RETURN (SELECT tenant_id FROM desk_account_tenant WHERE db_user = v_login);
+END;;
+
+-- Whether the client's database account may reach tenant pTenant: an account bound to a
+-- tenant only that one, a shared account every tenant.
+DROP FUNCTION IF EXISTS desk_may_reach;;
+CREATE FUNCTION desk_may_reach(
+    pTenant MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci)
+    RETURNS BOOL
+    NOT DETERMINISTIC
+    READS SQL DATA
+    SQL SECURITY DEFINER
+BEGIN
+    DECLARE v_bound VARCHAR(20) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci
+        DEFAULT desk_bound_tenant();
+    RETURN v_bound IS NULL OR (pTenant IS NOT NULL AND v_bound = pTenant);
+END;;
 
 -- One row with the account's name, tenant and counter when the login is good; no row otherwise.
 DROP PROCEDURE IF EXISTS login_cek;;
@@ -29,12 +74,14 @@ BEGIN
        AND u.user_level = vLevel
        AND u.user_active = 1
        AND vPass <> ''
-       AND u.user_password = vPass COLLATE utf8mb4_nopad_bin;
+       AND u.user_password = vPass COLLATE utf8mb4_nopad_bin
+       AND desk_may_reach(u.tenant_id);
 END;;
 
 -- What the desk shows: how many tickets wait today, the one ready to be called (the lowest
 -- waiting number) and the number called last today by any counter. No row when none waits.
--- One row read by its key: antrian_hari holds the figures (see antrian_hari_refresh).
+-- One row read by its key: antrian_hari holds the figures (see antrian_hari_refresh). An
+-- account bound to another tenant gets no row.
 DROP PROCEDURE IF EXISTS admloket_notyetcalled_cek;;
 CREATE PROCEDURE admloket_notyetcalled_cek(
     IN vTenant MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci)
@@ -46,11 +93,16 @@ CREATE PROCEDURE admloket_notyetcalled_cek(
            COALESCE(CAST(terakhir_nomor AS CHAR), '-') AS terakhir_dipanggil,
            siap_nomor AS siap_dipanggil
       FROM antrian_hari
-     WHERE tenant_id = vTenant AND ar_tanggal = CURDATE() AND sisa_antrian > 0;;
+     WHERE tenant_id = vTenant AND ar_tanggal = CURDATE() AND sisa_antrian > 0
+       AND desk_may_reach(vTenant);;
 
--- Calls entry vID to counter vLoket. Calling an entry that was called already is a recall:
--- it moves to this counter with a new call time. Every call lands in antrian_panggil. The
--- entry's row lock serialises counters calling the same entry at the same moment.
+-- Calls entry vID to counter vLoket. A visitor stays with the counter that called it: calling
+-- an entry again is a recall with a new call time when it comes from that counter, and is
+-- refused with a message naming the counter that holds the entry when it comes from another
+-- one (a stale id of a counter whose check was overtaken, or another counter's visitor picked
+-- from the recall list). Every call lands in antrian_panggil. The entry's row lock serialises
+-- counters calling the same entry at the same moment, so exactly one of them gets it. An
+-- entry of a tenant the account may not reach is an unknown entry.
 DROP PROCEDURE IF EXISTS admloket_call_new;;
 CREATE PROCEDURE admloket_call_new(
     IN vID    MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci,
@@ -61,14 +113,22 @@ BEGIN
     DECLARE v_id BIGINT UNSIGNED;
     DECLARE v_loket VARCHAR(10) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci;
     DECLARE v_tenant VARCHAR(20) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci;
+    DECLARE v_bound VARCHAR(20) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci;
     DECLARE v_nomor INT UNSIGNED;
     DECLARE v_status VARCHAR(10) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci;
+    DECLARE v_holder VARCHAR(10) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci;
+    DECLARE v_day DATE;
     DECLARE v_now DATETIME(6);
     DECLARE v_msg VARCHAR(128);
+    DECLARE v_attempt INT DEFAULT 0;
+    DECLARE v_errno INT;
+    DECLARE v_waited BOOL DEFAULT FALSE;
+    DECLARE v_done BOOL DEFAULT FALSE;
     -- A lookup that finds nothing leaves its variable NULL, which the body checks.
     DECLARE CONTINUE HANDLER FOR NOT FOUND BEGIN END;
     DECLARE EXIT HANDLER FOR SQLEXCEPTION
     BEGIN
+        SET @antrian_hari_by_caller = NULL;
         ROLLBACK;
         RESIGNAL;
     END;
@@ -83,30 +143,65 @@ BEGIN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = v_msg;
     END IF;
     SET v_id = CAST(TRIM(vID) AS UNSIGNED);
+    SET v_bound = desk_bound_tenant();
 
-    START TRANSACTION;
-    SELECT tenant_id, ar_nomorurut, ar_status
-      INTO v_tenant, v_nomor, v_status
-      FROM antrian
-     WHERE ar_id = v_id
-       FOR UPDATE;
-    IF v_tenant IS NULL THEN
-        SET v_msg = CONCAT('admloket_call_new: unknown queue entry ', v_id);
-        SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = v_msg;
-    END IF;
-    -- Taken after the lock: the later of two racing calls gets the later time.
-    SET v_now = NOW(6);
-    UPDATE antrian
-       SET ar_status = 'called', ar_loket = v_loket, called_at = v_now
-     WHERE ar_id = v_id;
-    INSERT INTO antrian_panggil (ar_id, ar_loket, tenant_id, ap_recall, called_at)
-    VALUES (v_id, v_loket, v_tenant, v_status = 'called', v_now);
-    COMMIT;
+    attempt: LOOP
+        SET v_attempt = v_attempt + 1;
+        BEGIN
+            -- Lost to a concurrent writer: roll back and try again (see the top of the file).
+            DECLARE EXIT HANDLER FOR 1213, 1205
+            BEGIN
+                GET DIAGNOSTICS CONDITION 1 v_errno = MYSQL_ERRNO;
+                SET @antrian_hari_by_caller = NULL;
+                ROLLBACK;
+                IF v_attempt >= 20 OR (v_errno = 1205 AND v_waited) THEN
+                    RESIGNAL;
+                END IF;
+                SET v_waited = v_waited OR v_errno = 1205;
+            END;
+            SET v_tenant = NULL;
+            SET TRANSACTION ISOLATION LEVEL READ COMMITTED;
+            START TRANSACTION;
+            SELECT tenant_id, ar_tanggal, ar_nomorurut, ar_status, ar_loket
+              INTO v_tenant, v_day, v_nomor, v_status, v_holder
+              FROM antrian
+             WHERE ar_id = v_id
+               FOR UPDATE;
+            IF v_tenant IS NULL OR v_bound <> v_tenant THEN
+                SET v_msg = CONCAT('admloket_call_new: unknown queue entry ', v_id);
+                SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = v_msg;
+            END IF;
+            IF v_status = 'called' AND v_holder IS NOT NULL AND v_holder <> v_loket THEN
+                SET v_msg = CONCAT('Antrian nomor ', v_nomor, ' sudah dipanggil oleh loket ',
+                                   v_holder, '.');
+                SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = v_msg;
+            END IF;
+            -- Taken after the lock: the later of two racing calls gets the later time.
+            SET v_now = NOW(6);
+            SET @antrian_hari_by_caller = 1;
+            UPDATE antrian
+               SET ar_status = 'called', ar_loket = v_loket, called_at = v_now
+             WHERE ar_id = v_id;
+            SET @antrian_hari_by_caller = NULL;
+            IF v_day >= CURDATE() THEN
+                CALL antrian_hari_refresh(v_tenant, v_day);
+            END IF;
+            INSERT INTO antrian_panggil (ar_id, ar_loket, tenant_id, ap_recall, called_at)
+            VALUES (v_id, v_loket, v_tenant, v_status = 'called', v_now);
+            COMMIT;
+            SET v_done = TRUE;
+        END;
+        IF v_done THEN
+            LEAVE attempt;
+        END IF;
+        DO SLEEP(RAND() * 0.002 * v_attempt);
+    END LOOP;
 
     SELECT v_id AS ar_id, v_nomor AS ar_nomorurut, CAST(v_now AS DATETIME) AS called_at;
 END;;
 
--- Entries of the tenant called today, the most recent call first.
+-- Entries of the tenant called today, the most recent call first; none for an account bound
+-- to another tenant.
 DROP PROCEDURE IF EXISTS antrian_called;;
 CREATE PROCEDURE antrian_called(
     IN var_tenant MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci)
@@ -116,10 +211,12 @@ BEGIN
     SELECT ar_id, ar_nomorurut, CAST(called_at AS DATETIME) AS called_at
       FROM antrian
      WHERE tenant_id = var_tenant AND ar_tanggal = CURDATE() AND ar_status = 'called'
+       AND desk_may_reach(var_tenant)
      ORDER BY antrian.called_at DESC, ar_nomorurut DESC;
 END;;
 
--- The account's current password (var_nip is the login name); no row for an unknown name.
+-- The current password of a counter account (level admin_loket; var_nip is the login name)
+-- that the database account may reach; no row for any other name.
 DROP PROCEDURE IF EXISTS user_cek_sandi;;
 CREATE PROCEDURE user_cek_sandi(
     IN var_nip MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci)
@@ -128,10 +225,13 @@ CREATE PROCEDURE user_cek_sandi(
 BEGIN
     SELECT user_password AS sandi_sekarang
       FROM user_account
-     WHERE user_name = var_nip;
+     WHERE user_name = var_nip
+       AND user_level = 'admin_loket'
+       AND desk_may_reach(tenant_id);
 END;;
 
--- Stores a new password. Refuses an unknown account and an empty or over-long password.
+-- Stores a new password of a counter account (level admin_loket) that the database account
+-- may reach. Refuses any other name as an unknown account, and an empty or over-long password.
 DROP PROCEDURE IF EXISTS user_ubah_sandi;;
 CREATE PROCEDURE user_ubah_sandi(
     IN var_user  MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci,
@@ -139,18 +239,47 @@ CREATE PROCEDURE user_ubah_sandi(
     MODIFIES SQL DATA
     SQL SECURITY DEFINER
 BEGIN
+    DECLARE v_attempt INT DEFAULT 0;
+    DECLARE v_errno INT;
+    DECLARE v_waited BOOL DEFAULT FALSE;
+    DECLARE v_done BOOL DEFAULT FALSE;
+
     IF var_sandi IS NULL OR var_sandi = '' OR CHAR_LENGTH(var_sandi) > 255 THEN
         SIGNAL SQLSTATE '45000'
             SET MESSAGE_TEXT = 'user_ubah_sandi: the password must be 1 to 255 characters';
     END IF;
-    IF NOT EXISTS (SELECT 1 FROM user_account WHERE user_name = var_user) THEN
+    IF NOT EXISTS (SELECT 1 FROM user_account
+                    WHERE user_name = var_user AND user_level = 'admin_loket'
+                      AND desk_may_reach(tenant_id)) THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'user_ubah_sandi: unknown account';
     END IF;
-    UPDATE user_account SET user_password = var_sandi WHERE user_name = var_user;
+    attempt: LOOP
+        SET v_attempt = v_attempt + 1;
+        BEGIN
+            -- Lost to a concurrent writer: try again (see the top of the file).
+            DECLARE EXIT HANDLER FOR 1213, 1205
+            BEGIN
+                GET DIAGNOSTICS CONDITION 1 v_errno = MYSQL_ERRNO;
+                IF v_attempt >= 20 OR (v_errno = 1205 AND v_waited) THEN
+                    RESIGNAL;
+                END IF;
+                SET v_waited = v_waited OR v_errno = 1205;
+            END;
+            UPDATE user_account
+               SET user_password = var_sandi
+             WHERE user_name = var_user AND user_level = 'admin_loket';
+            SET v_done = TRUE;
+        END;
+        IF v_done THEN
+            LEAVE attempt;
+        END IF;
+        DO SLEEP(RAND() * 0.002 * v_attempt);
+    END LOOP;
 END;;
 
 -- Issues the next ticket of today for a tenant (kiosk, demo simulator, tests). The tenant's
--- row lock serialises concurrent issues; the unique key backs it up.
+-- row lock serialises concurrent issues; the unique key backs it up. A tenant the account may
+-- not reach is an unknown tenant.
 DROP PROCEDURE IF EXISTS antrian_ambil;;
 CREATE PROCEDURE antrian_ambil(
     IN vTenant MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci)
@@ -158,37 +287,72 @@ CREATE PROCEDURE antrian_ambil(
     SQL SECURITY DEFINER
 BEGIN
     DECLARE v_tenant VARCHAR(20) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci;
+    DECLARE v_bound VARCHAR(20) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci;
     DECLARE v_day DATE;
     DECLARE v_nomor INT UNSIGNED;
     DECLARE v_id BIGINT UNSIGNED;
     DECLARE v_msg VARCHAR(128);
+    DECLARE v_attempt INT DEFAULT 0;
+    DECLARE v_errno INT;
+    DECLARE v_waited BOOL DEFAULT FALSE;
+    DECLARE v_done BOOL DEFAULT FALSE;
     -- A lookup that finds nothing leaves its variable NULL, which the body checks.
     DECLARE CONTINUE HANDLER FOR NOT FOUND BEGIN END;
     DECLARE EXIT HANDLER FOR SQLEXCEPTION
     BEGIN
+        SET @antrian_hari_by_caller = NULL;
         ROLLBACK;
         RESIGNAL;
     END;
 
-    START TRANSACTION;
-    SELECT tenant_id INTO v_tenant FROM tenant WHERE tenant_id = vTenant FOR UPDATE;
-    IF v_tenant IS NULL THEN
-        SET v_msg = CONCAT('antrian_ambil: unknown tenant ''', LEFT(vTenant, 40), '''');
-        SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = v_msg;
-    END IF;
-    SET v_day = CURDATE();
-    -- The tenant's row lock above serialises the issuers of one tenant, so the highest number
-    -- is read without locking any ticket: a locking read here could take the day's tickets
-    -- in another order than a counter's call does and deadlock with it. This read is the
-    -- transaction's first plain one, so it sees every ticket committed before the lock was
-    -- granted; the unique key backs it up.
-    SELECT MAX(ar_nomorurut) INTO v_nomor
-      FROM antrian
-     WHERE tenant_id = v_tenant AND ar_tanggal = v_day;
-    SET v_nomor = COALESCE(v_nomor, 0) + 1;
-    INSERT INTO antrian (tenant_id, ar_tanggal, ar_nomorurut) VALUES (v_tenant, v_day, v_nomor);
-    SET v_id = LAST_INSERT_ID();
-    COMMIT;
+    SET v_bound = desk_bound_tenant();
+    attempt: LOOP
+        SET v_attempt = v_attempt + 1;
+        BEGIN
+            -- Lost to a concurrent writer: roll back and try again (see the top of the file).
+            -- A duplicate number means another node issued it first.
+            DECLARE EXIT HANDLER FOR 1213, 1205, 1062
+            BEGIN
+                GET DIAGNOSTICS CONDITION 1 v_errno = MYSQL_ERRNO;
+                SET @antrian_hari_by_caller = NULL;
+                ROLLBACK;
+                IF v_attempt >= 20 OR (v_errno = 1205 AND v_waited) THEN
+                    RESIGNAL;
+                END IF;
+                SET v_waited = v_waited OR v_errno = 1205;
+            END;
+            SET v_tenant = NULL;
+            SET TRANSACTION ISOLATION LEVEL READ COMMITTED;
+            START TRANSACTION;
+            SELECT tenant_id INTO v_tenant FROM tenant WHERE tenant_id = vTenant FOR UPDATE;
+            IF v_tenant IS NULL OR v_bound <> v_tenant THEN
+                SET v_msg = CONCAT('antrian_ambil: unknown tenant ''', LEFT(vTenant, 40), '''');
+                SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = v_msg;
+            END IF;
+            SET v_day = CURDATE();
+            -- The tenant's row lock above serialises the issuers of one tenant on this server,
+            -- so the highest number is read without locking any ticket: a locking read here
+            -- could take the day's tickets in another order than a counter's call does and
+            -- deadlock with it. Read committed, it sees every ticket committed before the lock
+            -- was granted; the unique key backs it up.
+            SELECT MAX(ar_nomorurut) INTO v_nomor
+              FROM antrian
+             WHERE tenant_id = v_tenant AND ar_tanggal = v_day;
+            SET v_nomor = COALESCE(v_nomor, 0) + 1;
+            SET @antrian_hari_by_caller = 1;
+            INSERT INTO antrian (tenant_id, ar_tanggal, ar_nomorurut)
+            VALUES (v_tenant, v_day, v_nomor);
+            SET @antrian_hari_by_caller = NULL;
+            SET v_id = LAST_INSERT_ID();
+            CALL antrian_hari_refresh(v_tenant, v_day);
+            COMMIT;
+            SET v_done = TRUE;
+        END;
+        IF v_done THEN
+            LEAVE attempt;
+        END IF;
+        DO SLEEP(RAND() * 0.002 * v_attempt);
+    END LOOP;
 
     SELECT v_id AS ar_id, v_nomor AS ar_nomorurut;
 END;;
@@ -196,10 +360,10 @@ END;;
 -- Recounts a tenant's queue of a day into antrian_hari from antrian. The summary row is
 -- locked (created when missing) before antrian is read, so of two transactions changing the
 -- same queue the later one counts after the earlier one has committed; the reads themselves
--- take no locks. That holds for a transaction whose first plain read of antrian comes here
--- (the procedures of this file read only with FOR UPDATE before they write); one that read
--- antrian earlier keeps its older REPEATABLE READ snapshot. Called by the triggers below,
--- never by the desks.
+-- take no locks. That holds for a READ COMMITTED transaction (the writing procedures of this
+-- file) and for one whose first plain read of antrian comes here; a REPEATABLE READ one that
+-- read antrian earlier keeps its older snapshot. Called by the writing procedures and the
+-- triggers below, never by the desks.
 DROP PROCEDURE IF EXISTS antrian_hari_refresh;;
 CREATE PROCEDURE antrian_hari_refresh(
     IN pTenant VARCHAR(20) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci,
@@ -237,20 +401,21 @@ END;;
 
 -- Every change to a ticket of today or later recounts its queue (both queues when a
 -- ticket moves). Earlier days are left alone: no desk asks for them, and loading history
--- stays cheap.
+-- stays cheap. A change made by the procedures above (@antrian_hari_by_caller set) is
+-- recounted by them instead.
 CREATE OR REPLACE TRIGGER antrian_hari_insert AFTER INSERT ON antrian FOR EACH ROW
 BEGIN
-    IF NEW.ar_tanggal >= CURDATE() THEN
+    IF NEW.ar_tanggal >= CURDATE() AND @antrian_hari_by_caller IS NULL THEN
         CALL antrian_hari_refresh(NEW.tenant_id, NEW.ar_tanggal);
     END IF;
 END;;
 
 CREATE OR REPLACE TRIGGER antrian_hari_update AFTER UPDATE ON antrian FOR EACH ROW
 BEGIN
-    IF NEW.ar_tanggal >= CURDATE() THEN
+    IF NEW.ar_tanggal >= CURDATE() AND @antrian_hari_by_caller IS NULL THEN
         CALL antrian_hari_refresh(NEW.tenant_id, NEW.ar_tanggal);
     END IF;
-    IF OLD.ar_tanggal >= CURDATE()
+    IF OLD.ar_tanggal >= CURDATE() AND @antrian_hari_by_caller IS NULL
        AND (OLD.tenant_id <> NEW.tenant_id OR OLD.ar_tanggal <> NEW.ar_tanggal) THEN
         CALL antrian_hari_refresh(OLD.tenant_id, OLD.ar_tanggal);
     END IF;

@@ -70,3 +70,13 @@ CREATE TABLE IF NOT EXISTS antrian_hari (
     terakhir_nomor INT UNSIGNED    NULL,                -- the ticket of the latest call
     PRIMARY KEY (tenant_id, ar_tanggal)
 ) ENGINE = InnoDB DEFAULT CHARSET = utf8mb4 COLLATE = utf8mb4_unicode_ci;
+
+-- Desk database accounts bound to one tenant (desk_account.sql writes it). An account named
+-- here reaches only that tenant's queue and counter accounts through the procedures; an
+-- account not named here is shared by every tenant of the office. db_user is the MariaDB user
+-- name (without host), compared exactly as the server compares user names.
+CREATE TABLE IF NOT EXISTS desk_account_tenant (
+    db_user   VARCHAR(128) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin NOT NULL,
+    tenant_id VARCHAR(20)  NOT NULL,
+    PRIMARY KEY (db_user)
+) ENGINE = InnoDB DEFAULT CHARSET = utf8mb4 COLLATE = utf8mb4_unicode_ci;

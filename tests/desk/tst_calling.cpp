@@ -44,7 +44,7 @@ struct CallingDesk {
         desk.seed(op);
         desk.setWaiting(op.tenant, waiting);
         for (int i = 0; i < called; ++i) {
-            desk.callNext(op.tenant, QStringLiteral("3"));
+            desk.callNext(op.tenant, op.loket);
         }
         TfMain& w = desk.start();
         desk.signIn(op);

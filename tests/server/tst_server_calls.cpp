@@ -84,12 +84,13 @@ class ServerCallsTest : public QObject {
 
 private slots:
     void callMarksEntryAndRecordsIt();
-    void recallMovesEntryToLatestCounter();
+    void recallStaysWithTheCallingCounter();
     void callRefusesBadArguments_data();
     void callRefusesBadArguments();
     void concurrentCallsOnDifferentEntries();
     void concurrentCallsOnSameEntry();
     void callsQueuedOnALockedEntrySeeEachOther();
+    void countersPollingAndCallingNeverShareOrSkipAVisitor();
     void ticketsNumberPerTenantAndDay();
     void ticketRefusesUnknownTenant();
     void concurrentTicketsAreUniqueAndConsecutive();
@@ -127,7 +128,7 @@ void ServerCallsTest::callMarksEntryAndRecordsIt() {
              QString("2"));
 }
 
-void ServerCallsTest::recallMovesEntryToLatestCounter() {
+void ServerCallsTest::recallStaysWithTheCallingCounter() {
     resetTenant(m_root, "SRVK2");
     const QStringList ids = issueTickets("SRVK2", 3);
     SqlSession desk = SqlSession::desk();
@@ -136,15 +137,31 @@ void ServerCallsTest::recallMovesEntryToLatestCounter() {
     const QString firstCall =
         m_root.value(QStringLiteral("SELECT called_at FROM antrian WHERE ar_id = %1").arg(ids[0]));
     QVERIFY(desk.call("admloket_call_new", {ids[1], "2"}).ok);
-    QVERIFY(desk.call("admloket_call_new", {ids[0], "3"}).ok);
 
+    // Another counter, with the stale id of its check or from the recall list, is refused
+    // and told who has the visitor; nothing changes.
+    for (const QString& other : {QStringLiteral("2"), QStringLiteral("3")}) {
+        const SqlResult refused = desk.call("admloket_call_new", {ids[0], other});
+        QVERIFY(!refused.ok);
+        QCOMPARE(refused.error, 1644u);
+        QCOMPARE(refused.message, QString("Antrian nomor 1 sudah dipanggil oleh loket 1."));
+    }
+    QCOMPARE(m_root.value(QStringLiteral("SELECT CONCAT(ar_loket, ' ', called_at = '%1') FROM "
+                                         "antrian WHERE ar_id = %2")
+                              .arg(firstCall, ids[0])),
+             QString("1 1"));
+
+    // The counter that holds it calls it again (F9 twice, or its recall list).
+    const SqlResult recall = desk.call("admloket_call_new", {ids[0], "1"});
+    QVERIFY2(recall.ok, qPrintable(recall.message));
+    QCOMPARE(recall.rows.size(), 1);
     QCOMPARE(m_root.query(QStringLiteral("SELECT ar_status, ar_loket, called_at > '%1' FROM "
                                          "antrian WHERE ar_id = %2")
                               .arg(firstCall, ids[0])),
-             (QList<QStringList>{{"called", "3", "1"}}));
+             (QList<QStringList>{{"called", "1", "1"}}));
     QCOMPARE(m_root.query("SELECT ar_id, ar_loket, ap_recall FROM antrian_panggil "
                           "WHERE tenant_id = 'SRVK2' ORDER BY ap_id"),
-             (QList<QStringList>{{ids[0], "1", "0"}, {ids[1], "2", "0"}, {ids[0], "3", "1"}}));
+             (QList<QStringList>{{ids[0], "1", "0"}, {ids[1], "2", "0"}, {ids[0], "1", "1"}}));
 
     // The recalled ticket is the one called last and heads the called list.
     const SqlResult queue = desk.call("admloket_notyetcalled_cek", {"SRVK2"});
@@ -153,6 +170,14 @@ void ServerCallsTest::recallMovesEntryToLatestCounter() {
     QCOMPARE(called.rows.size(), 2);
     QCOMPARE(called.rows[0][0], ids[0]);
     QCOMPARE(called.rows[1][0], ids[1]);
+
+    // A ticket marked called without a counter (entered by hand) goes to the first caller.
+    m_root.exec(
+        "UPDATE antrian SET ar_status = 'called', ar_loket = NULL, called_at = NOW() "
+        "WHERE ar_id = " +
+        ids[2]);
+    QVERIFY(desk.call("admloket_call_new", {ids[2], "4"}).ok);
+    QVERIFY(!desk.call("admloket_call_new", {ids[2], "1"}).ok);
 }
 
 void ServerCallsTest::callRefusesBadArguments_data() {
@@ -236,28 +261,38 @@ void ServerCallsTest::concurrentCallsOnSameEntry() {
     const QStringList ids = issueTickets("SRVK5", rounds);
 
     const auto outcomes = raceCalls(counters, rounds, [&](int, int round) { return ids[round]; });
-    verifyAllSucceeded(outcomes);
 
+    // Exactly one counter gets each entry; the others are told which one has it.
+    for (int round = 0; round < rounds; ++round) {
+        const QString holder =
+            m_root.value("SELECT ar_loket FROM antrian WHERE ar_id = " + ids[round]);
+        int winners = 0;
+        for (int c = 0; c < counters; ++c) {
+            const CallOutcome& o = outcomes[c][round];
+            if (o.ok) {
+                ++winners;
+                QCOMPARE(QString::number(c + 1), holder);
+                QCOMPARE(o.rows, 1);
+            } else {
+                QCOMPARE(o.message,
+                         QStringLiteral("Antrian nomor %1 sudah dipanggil oleh loket %2.")
+                             .arg(round + 1)
+                             .arg(holder));
+            }
+        }
+        QCOMPARE(winners, 1);
+    }
+    QCOMPARE(m_root.value("SELECT COUNT(*) FROM antrian_panggil WHERE tenant_id = 'SRVK5' "
+                          "AND ap_recall = 0"),
+             QString::number(rounds));
     QCOMPARE(m_root.value("SELECT COUNT(*) FROM antrian_panggil WHERE tenant_id = 'SRVK5'"),
-             QString::number(counters * rounds));
+             QString::number(rounds));
     QCOMPARE(entriesOutOfStepWithHistory(m_root, "SRVK5"), QString("0"));
-    // Per entry: the first call recorded first, then only recalls.
-    QCOMPARE(m_root.value(QStringLiteral("SELECT COUNT(*) FROM (SELECT ar_id FROM antrian_panggil "
-                                         "WHERE tenant_id = 'SRVK5' GROUP BY ar_id "
-                                         "HAVING COUNT(*) <> %1 OR SUM(ap_recall = 0) <> 1 "
-                                         "OR MIN(ap_id) <> MAX(IF(ap_recall = 0, ap_id, 0))) x")
-                              .arg(counters)),
-             QString("0"));
-    // Call times follow the order in which the calls got the entry.
-    QCOMPARE(m_root.value("SELECT COUNT(*) FROM antrian_panggil a JOIN antrian_panggil b "
-                          "ON b.ar_id = a.ar_id AND b.ap_id > a.ap_id "
-                          "WHERE a.tenant_id = 'SRVK5' AND b.called_at < a.called_at"),
-             QString("0"));
 }
 
 void ServerCallsTest::callsQueuedOnALockedEntrySeeEachOther() {
     // Another transaction holds the entry while two counters call it: both calls must wait
-    // for the row, so the second one finds the entry called and records a recall.
+    // for the row, so the second one finds the entry with the first counter and is refused.
     resetTenant(m_root, "SRVK6");
     const QString id = issueTickets("SRVK6", 1).first();
     SqlSession holder = SqlSession::root();
@@ -287,13 +322,125 @@ void ServerCallsTest::callsQueuedOnALockedEntrySeeEachOther() {
         t.join();
     }
     QVERIFY(bothWaiting);
-    verifyAllSucceeded({outcomes});
-
-    QCOMPARE(m_root.value("SELECT GROUP_CONCAT(ap_recall ORDER BY ap_id) FROM antrian_panggil "
-                          "WHERE ar_id = " +
+    QCOMPARE(outcomes[0].ok + outcomes[1].ok, 1);
+    const QString winner = outcomes[0].ok ? "1" : "2";
+    QCOMPARE(outcomes[outcomes[0].ok ? 1 : 0].message,
+             "Antrian nomor 1 sudah dipanggil oleh loket " + winner + ".");
+    QCOMPARE(m_root.value("SELECT GROUP_CONCAT(ar_loket, ':', ap_recall ORDER BY ap_id) "
+                          "FROM antrian_panggil WHERE ar_id = " +
                           id),
-             QString("0,1"));
+             winner + ":0");
     QCOMPARE(entriesOutOfStepWithHistory(m_root, "SRVK6"), QString("0"));
+}
+
+void ServerCallsTest::countersPollingAndCallingNeverShareOrSkipAVisitor() {
+    // Counters work the queue as desks do: check, then call the ticket the check offered,
+    // each on its own desk connection. Every fifth press a counter recalls its own last
+    // visitor, and picks another counter's visitor from its recall list, which is refused.
+    const int counters = 6, tickets = 300;
+    resetTenant(m_root, "SRVK7");
+    issueTickets("SRVK7", tickets);
+
+    struct Desk {
+        QStringList called;    // ar_ids it got with a first call
+        int recalls = 0;       // own visitors called again
+        int refusedStale = 0;  // an offered ticket another counter got first
+        QStringList faults;
+    };
+    std::vector<Desk> desks(counters);
+    std::barrier sync(counters);
+    std::vector<std::thread> threads;
+    for (int c = 0; c < counters; ++c) {
+        threads.emplace_back([&, c] {
+            Desk& me = desks[c];
+            const QString loket = QString::number(c + 1);
+            const QRegularExpression taken(
+                QStringLiteral("^Antrian nomor \\d+ sudah dipanggil oleh loket (\\d+)\\.$"));
+            SqlSession desk = SqlSession::desk();
+            sync.arrive_and_wait();
+            for (int press = 1;; ++press) {
+                const SqlResult check = desk.call("admloket_notyetcalled_cek", {"SRVK7"});
+                if (!check.ok) {
+                    me.faults << "check: " + check.message;
+                    break;
+                }
+                if (check.rows.isEmpty()) {
+                    break;  // nothing waits any more
+                }
+                const QString offered = check.rows[0][1];
+                const SqlResult r = desk.call("admloket_call_new", {offered, loket});
+                const QRegularExpressionMatch m = taken.match(r.message);
+                if (r.ok) {
+                    me.called << offered;
+                } else if (m.hasMatch() && m.captured(1) != loket) {
+                    ++me.refusedStale;
+                } else {
+                    me.faults << "call " + offered + ": " + r.message;
+                }
+                if (press % 5 != 0 || me.called.isEmpty()) {
+                    continue;
+                }
+                const SqlResult again = desk.call("admloket_call_new", {me.called.last(), loket});
+                if (again.ok) {
+                    ++me.recalls;
+                } else {
+                    me.faults << "recall: " + again.message;
+                }
+                const SqlResult list = desk.call("antrian_called", {"SRVK7"});
+                for (const QStringList& row : list.rows) {
+                    if (me.called.contains(row[0])) {
+                        continue;
+                    }
+                    const SqlResult other = desk.call("admloket_call_new", {row[0], loket});
+                    if (other.ok || !taken.match(other.message).hasMatch()) {
+                        me.faults << "recall of " + row[0] + " from the list: " +
+                                         (other.ok ? QStringLiteral("called") : other.message);
+                    }
+                    break;
+                }
+            }
+        });
+    }
+    for (auto& t : threads) {
+        t.join();
+    }
+
+    int calls = 0, recalls = 0, stale = 0;
+    for (int c = 0; c < counters; ++c) {
+        QVERIFY2(desks[c].faults.isEmpty(), qPrintable(desks[c].faults.join('\n')));
+        for (const QString& id : desks[c].called) {
+            // The counter that got the call holds the visitor.
+            QCOMPARE(m_root.value("SELECT ar_loket FROM antrian WHERE ar_id = " + id),
+                     QString::number(c + 1));
+        }
+        calls += desks[c].called.size();
+        recalls += desks[c].recalls;
+        stale += desks[c].refusedStale;
+    }
+    qInfo("%d calls, %d recalls, %d stale presses refused", calls, recalls, stale);
+    // Every ticket called exactly once, each call and recall recorded once.
+    QCOMPARE(calls, tickets);
+    QCOMPARE(m_root.value("SELECT COUNT(*) FROM antrian WHERE tenant_id = 'SRVK7' "
+                          "AND ar_status <> 'called'"),
+             QString("0"));
+    QCOMPARE(m_root.value("SELECT COUNT(DISTINCT ar_id) FROM antrian_panggil "
+                          "WHERE tenant_id = 'SRVK7' AND ap_recall = 0"),
+             QString::number(tickets));
+    QCOMPARE(m_root.value("SELECT COUNT(*) FROM antrian_panggil WHERE tenant_id = 'SRVK7'"),
+             QString::number(calls + recalls));
+    // No visitor recorded at two counters.
+    QCOMPARE(m_root.value("SELECT COUNT(*) FROM (SELECT ar_id FROM antrian_panggil "
+                          "WHERE tenant_id = 'SRVK7' GROUP BY ar_id "
+                          "HAVING COUNT(DISTINCT ar_loket) > 1) x"),
+             QString("0"));
+    // None skipped: first calls went out in ticket order.
+    QCOMPARE(m_root.value("SELECT COUNT(*) FROM (SELECT a.ar_nomorurut, "
+                          "ROW_NUMBER() OVER (ORDER BY p.ap_id) AS n FROM antrian_panggil p "
+                          "JOIN antrian a ON a.ar_id = p.ar_id "
+                          "WHERE p.tenant_id = 'SRVK7' AND p.ap_recall = 0) x "
+                          "WHERE ar_nomorurut <> n"),
+             QString("0"));
+    QCOMPARE(entriesOutOfStepWithHistory(m_root, "SRVK7"), QString("0"));
 }
 
 void ServerCallsTest::ticketsNumberPerTenantAndDay() {

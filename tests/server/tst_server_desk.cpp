@@ -276,6 +276,9 @@ void ServerDeskTest::passwordIsReadAndChanged() {
     // Setting the same password again is no error.
     QVERIFY(desk.call("user_ubah_sandi", {"srvp_ani", "Baru-Sandi2"}).ok);
     QCOMPARE(desk.call("user_cek_sandi", {"srvp_nobody"}).rows.size(), 0);
+    // Only counter accounts: the password of an account of another level is not handed out.
+    addAccount(m_root, "srvp_kepala", "Kepala-Sandi1", "admin", 1, "SRVP1", "");
+    QCOMPARE(desk.call("user_cek_sandi", {"srvp_kepala"}).rows.size(), 0);
 }
 
 void ServerDeskTest::passwordChangeRefusesBadInput_data() {
@@ -290,6 +293,9 @@ void ServerDeskTest::passwordChangeRefusesBadInput_data() {
                                     << ""
                                     << "1 to 255 characters";
     QTest::newRow("256 characters") << "srvp_tono" << QString(256, 'p') << "1 to 255 characters";
+    QTest::newRow("account of another level") << "srvp_ketua"
+                                              << "Diambil-Alih1"
+                                              << "unknown account";
 }
 
 void ServerDeskTest::passwordChangeRefusesBadInput() {
@@ -298,12 +304,14 @@ void ServerDeskTest::passwordChangeRefusesBadInput() {
     QFETCH(QString, message);
     resetTenant(m_root, "SRVP2");
     addAccount(m_root, "srvp_tono", "Tetap-Sandi1", "admin_loket", 1, "SRVP2", "1");
+    addAccount(m_root, "srvp_ketua", "Tetap-Sandi1", "admin", 1, "SRVP2", "");
 
     SqlSession desk = SqlSession::desk();
     const SqlResult r = desk.call("user_ubah_sandi", {user, password});
     QVERIFY(!r.ok);
     QVERIFY2(r.message.contains(message), qPrintable(r.message));
-    QCOMPARE(m_root.value("SELECT user_password FROM user_account WHERE user_name = 'srvp_tono'"),
+    QCOMPARE(m_root.value("SELECT GROUP_CONCAT(DISTINCT user_password) FROM user_account "
+                          "WHERE tenant_id = 'SRVP2'"),
              QString("Tetap-Sandi1"));
     QCOMPARE(m_root.value("SELECT COUNT(*) FROM user_account WHERE user_name = 'srvp_nobody'"),
              QString("0"));

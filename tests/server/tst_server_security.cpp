@@ -1,6 +1,5 @@
 // What the desk account may do, hostile strings through the procedures, and the script that
 // creates the desk account.
-#include <QProcess>
 #include <QtTest>
 
 #include "SqlSession.h"
@@ -8,37 +7,10 @@
 
 namespace {
 
-const QStringList kTables = {"tenant", "user_account", "antrian", "antrian_panggil"};
+const QStringList kTables = {"tenant",          "user_account", "antrian",
+                             "antrian_panggil", "antrian_hari", "desk_account_tenant"};
 constexpr unsigned kTableDenied = 1142;
 constexpr unsigned kRoutineDenied = 1370;
-
-// A MariaDB string literal of s (backslash escapes are on in the default sql_mode).
-QString literal(const QString& s) {
-    QString e = s;
-    e.replace('\\', "\\\\").replace('\'', "\\'");
-    return '\'' + e + '\'';
-}
-
-struct ClientRun {
-    int exitCode = -1;
-    QString output;
-};
-
-// Sources server/desk_account.sql with the mariadb client as root, after the given SETs.
-// Without --abort-source-on-error the client would report an error in the file yet exit 0.
-ClientRun runAccountScript(const QString& sets) {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start("mariadb", {"--no-defaults", "--abort-source-on-error", "--protocol=socket", "-S",
-                        TestServer::socket(), "-u", "root", TestServer::database(), "-e",
-                        sets + "; SOURCE " DESK_SOURCE_DIR "/server/desk_account.sql;"});
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-    }
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAll())};
-}
 
 }  // namespace
 
@@ -88,7 +60,7 @@ void ServerSecurityTest::deskAccountHoldsOnlyTheDeskProcedures() {
     QCOMPARE(m_root.value("SELECT COUNT(*) FROM antrian WHERE tenant_id = 'SRVS1'"), QString("0"));
 
     const QString account =
-        QStringLiteral("User = %1 AND Host = '%'").arg(literal(TestServer::deskUser()));
+        QStringLiteral("User = %1 AND Host = '%'").arg(sqlLiteral(TestServer::deskUser()));
     QCOMPARE(m_root.query("SELECT Routine_name, Routine_type, Proc_priv FROM mysql.procs_priv "
                           "WHERE " +
                           account + " ORDER BY Routine_name"),
@@ -187,12 +159,13 @@ void ServerSecurityTest::accountScriptQuotesItsValuesAndResetsRights() {
     const QString host = QStringLiteral("127.0.0.1");
     const QString first = QStringLiteral("pa'ss\\\"; DROP USER root; --");
     const QString second = QStringLiteral("zweites-Passw\u00f6rt");
-    const QString account = literal(user) + '@' + literal(host);
+    const QString account = sqlLiteral(user) + '@' + sqlLiteral(host);
     m_root.exec("DROP USER IF EXISTS " + account);
-    const QString sets = QStringLiteral("SET @desk_user = %1, @desk_host = %2, @desk_database = %3")
-                             .arg(literal(user), literal(host), literal(TestServer::database()));
+    const QString sets =
+        QStringLiteral("SET @desk_user = %1, @desk_host = %2, @desk_database = %3")
+            .arg(sqlLiteral(user), sqlLiteral(host), sqlLiteral(TestServer::database()));
 
-    ClientRun run = runAccountScript(sets + ", @desk_password = " + literal(first));
+    ClientRun run = runAccountScript(sets + ", @desk_password = " + sqlLiteral(first));
     QVERIFY2(run.exitCode == 0, qPrintable(run.output));
     {
         SqlSession s = SqlSession::tcp(user, first);
@@ -203,7 +176,7 @@ void ServerSecurityTest::accountScriptQuotesItsValuesAndResetsRights() {
 
     // Run again over an account that has gained a table right and changes its password.
     m_root.exec("GRANT SELECT ON antrian.* TO " + account);
-    run = runAccountScript(sets + ", @desk_password = " + literal(second));
+    run = runAccountScript(sets + ", @desk_password = " + sqlLiteral(second));
     QVERIFY2(run.exitCode == 0, qPrintable(run.output));
     {
         SqlSession old = SqlSession::tcp(user, first);
@@ -213,7 +186,7 @@ void ServerSecurityTest::accountScriptQuotesItsValuesAndResetsRights() {
         QCOMPARE(s.query("SELECT * FROM antrian").error, kTableDenied);
         QVERIFY(s.call("user_cek_sandi", {"srv-none"}).ok);
     }
-    QCOMPARE(m_root.value("SELECT COUNT(*) FROM mysql.procs_priv WHERE User = " + literal(user)),
+    QCOMPARE(m_root.value("SELECT COUNT(*) FROM mysql.procs_priv WHERE User = " + sqlLiteral(user)),
              QString("6"));
     QCOMPARE(m_root.value("SELECT COUNT(*) FROM information_schema.schemata "
                           "WHERE schema_name = 'antrian'"),

@@ -157,15 +157,18 @@ void ServerSummaryTest::followsTicketsCallsAndRecalls() {
     const QList<std::pair<int, QString>> calls{
         {0, "1"},                      // the ready ticket
         {2, "2"},                      // out of order: ticket 2 stays ready
-        {0, "3"},                      // recall: 1 becomes the one called last
+        {0, "1"},                      // recall: 1 becomes the one called last
         {1, "1"}, {4, "2"}, {3, "1"},  // the last waiting ticket: the check has no row
-        {2, "3"},                      // recall with nothing waiting
+        {2, "2"},                      // recall with nothing waiting
     };
     for (const auto& [index, loket] : calls) {
         const SqlResult r = desk.call("admloket_call_new", {ids[index], loket});
         QVERIFY2(r.ok, qPrintable(r.message));
         VERIFY_IN_STEP(QStringLiteral("call of ticket %1 at counter %2").arg(index + 1).arg(loket));
     }
+    // Another counter's visitor is refused and changes nothing.
+    QVERIFY(!desk.call("admloket_call_new", {ids[0], "3"}).ok);
+    VERIFY_IN_STEP("refused call of another counter's visitor");
     QCOMPARE(desk.call("admloket_notyetcalled_cek", {"SUMT1"}).rows.size(), 0);
     issue(root, "SUMT1");
     VERIFY_IN_STEP("ticket issued after all were called");
@@ -247,7 +250,8 @@ void ServerSummaryTest::followsConcurrentCallsAndTickets() {
     std::vector<QStringList> errors(desks + kiosks);
     std::barrier sync(desks + kiosks);
     std::vector<std::thread> threads;
-    // Each desk calls the ticket its check offers, and recalls it every fifth time.
+    // Each desk calls the ticket its check offers, and recalls its last visitor every fifth
+    // time.
     for (int d = 0; d < desks; ++d) {
         threads.emplace_back([&, d] {
             SqlSession desk = SqlSession::desk();
@@ -265,10 +269,11 @@ void ServerSummaryTest::followsConcurrentCallsAndTickets() {
                     continue;  // nothing waits at the moment
                 }
                 const SqlResult r = desk.call("admloket_call_new", {id, QString::number(d + 1)});
-                if (!r.ok) {
-                    errors[d] << r.message;
+                if (r.ok) {
+                    last = id;
+                } else if (!r.message.contains("sudah dipanggil oleh loket")) {
+                    errors[d] << r.message;  // not another counter being first
                 }
-                last = id;
             }
         });
     }

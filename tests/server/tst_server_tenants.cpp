@@ -1,0 +1,191 @@
+// Database accounts bound to a tenant: through a bound account every desk procedure reaches
+// only that tenant's queue and counter accounts, while an account bound to none (the shared
+// desk account) reaches every tenant as before.
+#include <QtTest>
+
+#include "SqlSession.h"
+#include "support/TestServer.h"
+
+namespace {
+
+const QString kBoundUser = QStringLiteral("srvb_desk");
+const QString kBoundPassword = QStringLiteral("bound-desk-password");
+
+QString accountSets(const QString& user, const QString& password) {
+    return QStringLiteral(
+               "SET @desk_user = %1, @desk_host = '%', @desk_password = %2, "
+               "@desk_database = %3")
+        .arg(sqlLiteral(user), sqlLiteral(password), sqlLiteral(TestServer::database()));
+}
+
+// What the other tenant holds: its tickets, calls and passwords, to see that nothing moved.
+QString tenantState(TestServer& root, const QString& tenant) {
+    return root.value(
+        QStringLiteral("SELECT CONCAT_WS('|',"
+                       " (SELECT GROUP_CONCAT(ar_status, ar_loket ORDER BY ar_id) FROM antrian"
+                       "   WHERE tenant_id = '%1'),"
+                       " (SELECT COUNT(*) FROM antrian_panggil WHERE tenant_id = '%1'),"
+                       " (SELECT GROUP_CONCAT(user_password ORDER BY user_id) FROM user_account"
+                       "   WHERE tenant_id = '%1'))")
+            .arg(tenant));
+}
+
+}  // namespace
+
+class ServerTenantsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+    void boundAccountReachesOnlyItsTenant_data();
+    void boundAccountReachesOnlyItsTenant();
+    void accountScriptBindsKeepsAndReleases();
+    void accountScriptRefusesUnknownTenant();
+
+private:
+    // ar_id of the first waiting ticket of each tenant, set by init().
+    QString m_waiting1, m_waiting2;
+    TestServer m_root;
+};
+
+void ServerTenantsTest::initTestCase() {
+    resetTenant(m_root, "SRVB1");
+    // Bound with the id in another case: the binding stores the tenant's own spelling.
+    const ClientRun run =
+        runAccountScript(accountSets(kBoundUser, kBoundPassword) + ", @desk_tenant = 'srvb1'");
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+    QCOMPARE(m_root.value("SELECT tenant_id FROM desk_account_tenant WHERE db_user = " +
+                          sqlLiteral(kBoundUser)),
+             QString("SRVB1"));
+}
+
+void ServerTenantsTest::init() {
+    for (const QString& t : {QStringLiteral("SRVB1"), QStringLiteral("SRVB2")}) {
+        resetTenant(m_root, t);
+        SqlSession root = SqlSession::root();
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(root.call("antrian_ambil", {t}).ok);
+        }
+    }
+    m_root.exec(
+        "INSERT INTO user_account (user_name, user_password, user_level, tenant_id, user_loket) "
+        "VALUES ('srvb_ani', 'Ani-Sandi1', 'admin_loket', 'SRVB1', '1'),"
+        " ('srvb_eko', 'Eko-Sandi2', 'admin_loket', 'SRVB2', '1');"
+        "UPDATE antrian SET ar_status = 'called', ar_loket = '1', called_at = NOW(6) "
+        "WHERE tenant_id IN ('SRVB1', 'SRVB2') AND ar_nomorurut = 1");
+    m_waiting1 =
+        m_root.value("SELECT ar_id FROM antrian WHERE tenant_id = 'SRVB1' AND ar_nomorurut = 2");
+    m_waiting2 =
+        m_root.value("SELECT ar_id FROM antrian WHERE tenant_id = 'SRVB2' AND ar_nomorurut = 2");
+}
+
+void ServerTenantsTest::cleanupTestCase() {
+    m_root.exec("DROP USER IF EXISTS " + sqlLiteral(kBoundUser) +
+                "@'%'; DELETE FROM desk_account_tenant WHERE db_user = " + sqlLiteral(kBoundUser));
+}
+
+void ServerTenantsTest::boundAccountReachesOnlyItsTenant_data() {
+    QTest::addColumn<QString>("procedure");
+    QTest::addColumn<QStringList>("own");    // arguments aimed at the bound tenant SRVB1
+    QTest::addColumn<QStringList>("other");  // the same aimed at SRVB2
+    QTest::addColumn<int>("rows");           // rows of a good answer
+    QTest::addColumn<QString>("refusal");    // error of the other tenant; empty: no row
+
+    // "@waiting" stands for the first waiting ticket of the tenant aimed at.
+    QTest::newRow("login") << "login_cek" << QStringList{"admin_loket", "srvb_ani", "Ani-Sandi1"}
+                           << QStringList{"admin_loket", "srvb_eko", "Eko-Sandi2"} << 1
+                           << QString();
+    QTest::newRow("check") << "admloket_notyetcalled_cek" << QStringList{"SRVB1"}
+                           << QStringList{"SRVB2"} << 1 << QString();
+    QTest::newRow("check, tenant in other case")
+        << "admloket_notyetcalled_cek" << QStringList{"srvb1"} << QStringList{"srvb2"} << 1
+        << QString();
+    QTest::newRow("called list") << "antrian_called" << QStringList{"SRVB1"} << QStringList{"SRVB2"}
+                                 << 1 << QString();
+    QTest::newRow("call") << "admloket_call_new" << QStringList{"@waiting", "1"}
+                          << QStringList{"@waiting", "1"} << 1 << "unknown queue entry";
+    QTest::newRow("password read")
+        << "user_cek_sandi" << QStringList{"srvb_ani"} << QStringList{"srvb_eko"} << 1 << QString();
+    QTest::newRow("password change")
+        << "user_ubah_sandi" << QStringList{"srvb_ani", "Ani-Sandi3"}
+        << QStringList{"srvb_eko", "Dicuri-Sandi9"} << 0 << "unknown account";
+}
+
+void ServerTenantsTest::boundAccountReachesOnlyItsTenant() {
+    QFETCH(QString, procedure);
+    QFETCH(QStringList, own);
+    QFETCH(QStringList, other);
+    QFETCH(int, rows);
+    QFETCH(QString, refusal);
+    own.replaceInStrings("@waiting", m_waiting1);
+    other.replaceInStrings("@waiting", m_waiting2);
+
+    SqlSession bound = SqlSession::tcp(kBoundUser, kBoundPassword);
+    QVERIFY2(bound.connected(), qPrintable(bound.connectError()));
+    const SqlResult mine = bound.call(procedure, own);
+    QVERIFY2(mine.ok, qPrintable(mine.message));
+    QCOMPARE(mine.rows.size(), rows);
+
+    const QString before = tenantState(m_root, "SRVB2");
+    const SqlResult theirs = bound.call(procedure, other);
+    if (refusal.isEmpty()) {
+        QVERIFY2(theirs.ok, qPrintable(theirs.message));
+        QCOMPARE(theirs.rows.size(), 0);
+    } else {
+        QVERIFY(!theirs.ok);
+        QCOMPARE(theirs.error, 1644u);
+        QVERIFY2(theirs.message.contains(refusal), qPrintable(theirs.message));
+    }
+    QCOMPARE(tenantState(m_root, "SRVB2"), before);
+
+    // The shared desk account still reaches the other tenant.
+    SqlSession shared = SqlSession::desk();
+    const SqlResult sharedAnswer = shared.call(procedure, other);
+    QVERIFY2(sharedAnswer.ok, qPrintable(sharedAnswer.message));
+    QCOMPARE(sharedAnswer.rows.size(), rows);
+}
+
+void ServerTenantsTest::accountScriptBindsKeepsAndReleases() {
+    const auto reachesOther = [] {
+        SqlSession s = SqlSession::tcp(kBoundUser, kBoundPassword);
+        return s.call("login_cek", {"admin_loket", "srvb_eko", "Eko-Sandi2"}).rows.size() == 1;
+    };
+    QVERIFY(!reachesOther());
+
+    // A re-run that does not name a tenant (as after every load of the procedures) keeps
+    // the binding.
+    ClientRun run = runAccountScript(accountSets(kBoundUser, kBoundPassword));
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+    QVERIFY(!reachesOther());
+
+    // An empty tenant makes it a shared account; naming the tenant binds it again.
+    run = runAccountScript(accountSets(kBoundUser, kBoundPassword) + ", @desk_tenant = ''");
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+    QVERIFY(reachesOther());
+    run = runAccountScript(accountSets(kBoundUser, kBoundPassword) + ", @desk_tenant = 'SRVB1'");
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+    QVERIFY(!reachesOther());
+}
+
+void ServerTenantsTest::accountScriptRefusesUnknownTenant() {
+    const QString user = QStringLiteral("srvb_typo");
+    m_root.exec("DROP USER IF EXISTS " + sqlLiteral(user) + "@'%'");
+    ClientRun run =
+        runAccountScript(accountSets(user, "typo-password") + ", @desk_tenant = 'SRVB-TYPO'");
+    QVERIFY(run.exitCode != 0);
+    QVERIFY2(run.output.contains("@desk_tenant"), qPrintable(run.output));
+    QCOMPARE(m_root.value("SELECT COUNT(*) FROM mysql.user WHERE User = " + sqlLiteral(user)),
+             QString("0"));
+
+    // Over a bound account a typing error leaves the binding as it was.
+    run = runAccountScript(accountSets(kBoundUser, kBoundPassword) + ", @desk_tenant = 'SRVB-X'");
+    QVERIFY(run.exitCode != 0);
+    QCOMPARE(m_root.value("SELECT tenant_id FROM desk_account_tenant WHERE db_user = " +
+                          sqlLiteral(kBoundUser)),
+             QString("SRVB1"));
+}
+
+QTEST_GUILESS_MAIN(ServerTenantsTest)
+#include "tst_server_tenants.moc"
