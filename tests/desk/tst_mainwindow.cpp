@@ -44,12 +44,9 @@ private slots:
 };
 
 void TestMainWindow::layoutAsCreated() {
-    DeskFolder folder;
-    QDir::setCurrent(folder.path());
-    BoxRecorder boxes;
-    Tdm dm;
-    TfMain w(dm);
-    QCOMPARE(boxes.count(), 0);
+    OfflineDesk desk;
+    TfMain& w = desk.window();
+    QCOMPARE(desk.boxes.count(), 0);
     QCOMPARE(w.size(), QSize(598, 559));
     QCOMPARE(w.windowTitle(),
              QStringLiteral("Aplikasi Antrian by Pranaloka Kalvora - Admin Loket"));
@@ -147,11 +144,8 @@ void TestMainWindow::formResizeRounding_data() {
 void TestMainWindow::formResizeRounding() {
     QFETCH(int, panelWidth);
     QFETCH(int, buttonWidth);
-    DeskFolder folder;
-    QDir::setCurrent(folder.path());
-    BoxRecorder boxes;
-    Tdm dm;
-    TfMain w(dm);
+    OfflineDesk desk;
+    TfMain& w = desk.window();
     QCOMPARE(w.btnCall->width(), 277);
     w.pnlButton->resize(panelWidth, w.pnlButton->height());
     w.FormResize();
@@ -162,36 +156,30 @@ void TestMainWindow::formResizeRounding() {
 }
 
 void TestMainWindow::keysIgnoredWhileLoggedOut() {
-    DeskFolder folder;
-    QDir::setCurrent(folder.path());
-    BoxRecorder boxes;
-    Tdm dm;
-    TfMain w(dm);
+    OfflineDesk desk;
+    TfMain& w = desk.window();
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     w.setFocus();
     QTest::keyClick(&w, Qt::Key_F9);
     QTest::keyClick(&w, Qt::Key_F12);
     QTest::keyClick(&w, Qt::Key_F9, Qt::ControlModifier);
-    QCOMPARE(boxes.count(), 0);
+    QCOMPARE(desk.boxes.count(), 0);
     QVERIFY(!w.fRecall);
-    QVERIFY(!dm.fd.connected());
+    QVERIFY(!desk.dm().fd.connected());
 }
 
 void TestMainWindow::f9WhileLoggedInRunsTheCall() {
-    DeskFolder folder;
-    QDir::setCurrent(folder.path());
-    BoxRecorder boxes;
-    Tdm dm;
-    TfMain w(dm);
+    OfflineDesk desk;
+    TfMain& w = desk.window();
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     w.SuksesLogin();
     w.setFocus();
     // Nothing polled yet: the call's guard answers without touching the database.
     QTest::keyClick(&w, Qt::Key_F9, Qt::ControlModifier);
-    QCOMPARE(boxes.texts(), QStringLiteral("Warning: Tidak ada data yang bisa dipanggil!"));
-    QVERIFY(!dm.fd.connected());
+    QCOMPARE(desk.boxes.texts(), QStringLiteral("Warning: Tidak ada data yang bisa dipanggil!"));
+    QVERIFY(!desk.dm().fd.connected());
 }
 
 void TestMainWindow::missingPicture_data() {
@@ -208,27 +196,25 @@ void TestMainWindow::missingPicture() {
     QFETCH(QString, missing);
     QFETCH(int, loadedButtons);
     QFETCH(bool, logoLoaded);
-    DeskFolder folder;
+    OfflineDesk desk;
     // A working folder with a default copy but no configuration: provisioning would copy it.
     QTemporaryDir working;
     QDir(working.path()).mkpath(QStringLiteral("config-default"));
-    QFile::copy(folder.file(QStringLiteral("config-default/configuration.ini")),
+    QFile::copy(desk.folder.file(QStringLiteral("config-default/configuration.ini")),
                 working.filePath(QStringLiteral("config-default/configuration.ini")));
     QDir::setCurrent(working.path());
-    const QString picture = folder.file(QStringLiteral("image/") + missing);
+    const QString picture = desk.folder.file(QStringLiteral("image/") + missing);
     QFile::remove(picture);
     if (QString::fromUtf8(QTest::currentDataTag()).startsWith(QLatin1String("broken"))) {
         QFile f(picture);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("BM this is not a bitmap");
     }
-    BoxRecorder boxes;
-    Tdm dm;
-    TfMain w(dm);
-    QCOMPARE(boxes.count(), 1);
-    QCOMPARE(boxes.boxes.first().kind, MessageBox::Kind::Error);
-    QVERIFY2(boxes.boxes.first().text.contains(picture), qPrintable(boxes.texts()));
-    QCOMPARE(boxes.boxes.first().title, QStringLiteral("tst_mainwindow"));
+    TfMain& w = desk.window();
+    QCOMPARE(desk.boxes.count(), 1);
+    QCOMPARE(desk.boxes.boxes.first().kind, MessageBox::Kind::Error);
+    QVERIFY2(desk.boxes.boxes.first().text.contains(picture), qPrintable(desk.boxes.texts()));
+    QCOMPARE(desk.boxes.boxes.first().title, QStringLiteral("tst_mainwindow"));
     int loaded = 0;
     for (QToolButton* b : {w.btnCall, w.btnRecall, w.btnInfo, w.btnLogout, w.btnChangePassword}) {
         loaded += b->icon().isNull() ? 0 : 1;
@@ -241,14 +227,11 @@ void TestMainWindow::missingPicture() {
 }
 
 void TestMainWindow::formCreateOnItsOwnReadsThePicturesThen() {
-    DeskFolder folder;
-    QDir::setCurrent(folder.path());
-    BoxRecorder boxes;
-    Tdm dm;
-    TfMain w(dm);
-    QCOMPARE(boxes.count(), 0);
+    OfflineDesk desk;
+    TfMain& w = desk.window();
+    QCOMPARE(desk.boxes.count(), 0);
     // The pictures read while the window was built are gone; a later run reads the files.
-    const QString picture = folder.file(QStringLiteral("image/info.bmp"));
+    const QString picture = desk.folder.file(QStringLiteral("image/info.bmp"));
     QVERIFY(QFile::remove(picture));
     try {
         w.FormCreate();
@@ -278,15 +261,12 @@ void TestMainWindow::picturesAreSeeThroughInTheirCornerColour() {
 }
 
 void TestMainWindow::firstStartProvisionsTheWorkingFolder() {
-    DeskFolder folder;
-    QFile::remove(folder.file(QStringLiteral("config/configuration.ini")));
-    QDir(folder.path()).rmdir(QStringLiteral("config"));
-    QDir::setCurrent(folder.path());
-    BoxRecorder boxes;
-    Tdm dm;
-    TfMain w(dm);
-    QCOMPARE(boxes.count(), 0);
-    QVERIFY(QFile::exists(folder.file(QStringLiteral("config/configuration.ini"))));
+    OfflineDesk desk;
+    QFile::remove(desk.folder.file(QStringLiteral("config/configuration.ini")));
+    QDir(desk.folder.path()).rmdir(QStringLiteral("config"));
+    TfMain& w = desk.window();
+    QCOMPARE(desk.boxes.count(), 0);
+    QVERIFY(QFile::exists(desk.folder.file(QStringLiteral("config/configuration.ini"))));
     w.ServerConnect();
     QCOMPARE(w.iniDatabase, QStringLiteral("antrian"));
     QCOMPARE(w.queueInterval, 3000);
@@ -322,17 +302,14 @@ void TestMainWindow::unreachableServerOpensSettings() {
         NetNamespace::rerun({.answerEcho = false});
         return;
     }
-    DeskFolder folder;
-    folder.writeConfig({{"server", "127.0.0.1"},
-                        {"port", "3307"},
-                        {"user", "u"},
-                        {"password", "p"},
-                        {"database", "d"}},
-                       "1000");
-    QDir::setCurrent(folder.path());
-    BoxRecorder boxes;
-    Tdm dm;
-    TfMain w(dm);
+    OfflineDesk desk;
+    desk.folder.writeConfig({{"server", "127.0.0.1"},
+                             {"port", "3307"},
+                             {"user", "u"},
+                             {"password", "p"},
+                             {"database", "d"}},
+                            "1000");
+    TfMain& w = desk.window();
     QString host;
     QString port;
     QString caption;
@@ -346,7 +323,7 @@ void TestMainWindow::unreachableServerOpensSettings() {
     });
     w.showAtStartup();
     QCOMPARE(
-        boxes.texts(),
+        desk.boxes.texts(),
         QStringLiteral("Error: Tidak dapat terhubung ke server, silahkan lakukan pengaturan!"));
     QCOMPARE(host, QStringLiteral("127.0.0.1"));
     QCOMPARE(port, QStringLiteral("3307"));
@@ -354,7 +331,7 @@ void TestMainWindow::unreachableServerOpensSettings() {
     QVERIFY(!mainShownMeanwhile);
     QVERIFY(w.isVisible());
     QCOMPARE(w.ServerStatus, 0);
-    QVERIFY(!dm.fd.connected());
+    QVERIFY(!desk.dm().fd.connected());
 }
 
 void TestMainWindow::probeErrorThenSettings() {
@@ -363,21 +340,18 @@ void TestMainWindow::probeErrorThenSettings() {
         NetNamespace::rerun({});
         return;
     }
-    DeskFolder folder;
-    folder.writeConfig({{"server", "no-such-host.invalid"}, {"port", "3306"}}, "1000");
-    QDir::setCurrent(folder.path());
-    BoxRecorder boxes;
-    Tdm dm;
-    TfMain w(dm);
+    OfflineDesk desk;
+    desk.folder.writeConfig({{"server", "no-such-host.invalid"}, {"port", "3306"}}, "1000");
+    TfMain& w = desk.window();
     bool dialogOpened = false;
     DeskHarness::whenDialogOpens([&](QWidget&) { dialogOpened = true; });
     w.showAtStartup();
-    QCOMPARE(boxes.count(), 2);
-    QCOMPARE(boxes.boxes.at(0).kind, MessageBox::Kind::Plain);
-    QVERIFY2(boxes.boxes.at(0).text.startsWith(QStringLiteral("Error saat ping: ")),
-             qPrintable(boxes.texts()));
-    QVERIFY(boxes.boxes.at(0).text.size() > QStringLiteral("Error saat ping: ").size());
-    QCOMPARE(boxes.boxes.at(1).text,
+    QCOMPARE(desk.boxes.count(), 2);
+    QCOMPARE(desk.boxes.boxes.at(0).kind, MessageBox::Kind::Plain);
+    QVERIFY2(desk.boxes.boxes.at(0).text.startsWith(QStringLiteral("Error saat ping: ")),
+             qPrintable(desk.boxes.texts()));
+    QVERIFY(desk.boxes.boxes.at(0).text.size() > QStringLiteral("Error saat ping: ").size());
+    QCOMPARE(desk.boxes.boxes.at(1).text,
              QStringLiteral("Tidak dapat terhubung ke server, silahkan lakukan pengaturan!"));
     QVERIFY(dialogOpened);
 }

@@ -8,7 +8,8 @@
 #include "platform/widgets/LedDisplay.h"
 #include "platform/widgets/MessageBox.h"
 #include "platform/widgets/StatusBar.h"
-#include "support/DeskHarness.h"
+#include "support/ServerOutage.h"
+#include "support/SignedInDesk.h"
 
 // The queue monitor: checks against the reference queue service, cues, banner and timer.
 class TestMonitor : public QObject {
@@ -35,6 +36,14 @@ struct Expected {
     bool cues;
 };
 
+// The monitor's own account, apart from the ones other test programs use at the same time.
+Operator monitorOperator() {
+    Operator op;
+    op.tenant = QStringLiteral("MON1");
+    op.user = QStringLiteral("pemantau1");
+    return op;
+}
+
 QString lowestWaitingId(TestServer& server, const QString& tenant) {
     return server.value(QStringLiteral("SELECT ar_id FROM antrian WHERE tenant_id = '%1' AND "
                                        "ar_tanggal = CURDATE() AND ar_status = 'waiting' "
@@ -45,12 +54,10 @@ QString lowestWaitingId(TestServer& server, const QString& tenant) {
 }  // namespace
 
 void TestMonitor::sequenceOfChecks() {
-    DeskHarness desk;
-    Operator op;
-    desk.seed(op);
-    TfMain& w = desk.start();
-    desk.setWaiting(op.tenant, 3);
-    desk.signIn(op);
+    SignedInDesk desk({.op = monitorOperator(), .waiting = 3});
+    QVERIFY(desk.signedIn());
+    TfMain& w = desk.w();
+    const Operator& op = desk.op;
     const QString audio = desk.folder.path() + QStringLiteral("/audio/");
     const QStringList cueFiles{audio + "notification.wav", audio + "antrianbaru.wav",
                                audio + "12.wav"};
@@ -89,12 +96,10 @@ void TestMonitor::sequenceOfChecks() {
 }
 
 void TestMonitor::unreadablePreviousCount() {
-    DeskHarness desk;
-    Operator op;
-    desk.seed(op);
-    TfMain& w = desk.start();
-    desk.setWaiting(op.tenant, 2);
-    desk.signIn(op);
+    SignedInDesk desk({.op = monitorOperator(), .waiting = 2});
+    QVERIFY(desk.signedIn());
+    TfMain& w = desk.w();
+    const Operator& op = desk.op;
     w.lbSisaAntrian->setText(QStringLiteral("abc"));
     w.lbAntrianSiapDipanggil->setText(QStringLiteral("old"));
     bool connectedDuringBox = false;
@@ -117,10 +122,11 @@ void TestMonitor::unreadablePreviousCount() {
 
 void TestMonitor::zeroWaitingRowShowsRed() {
     // A row with sisa_antrian 0 sets antrianId but shows the red banner.
-    DeskHarness desk;
-    Operator op;
+    Operator op = monitorOperator();
     op.tenant = QStringLiteral("MONZERO");
-    desk.seed(op);
+    SignedInDesk desk({.op = op});
+    QVERIFY(desk.signedIn());
+    TfMain& w = desk.w();
     desk.server.exec(
         "CREATE DATABASE IF NOT EXISTS monitor_zero;"
         "CREATE OR REPLACE PROCEDURE monitor_zero.admloket_notyetcalled_cek(vTenant VARCHAR(20)) "
@@ -128,8 +134,6 @@ void TestMonitor::zeroWaitingRowShowsRed() {
         " '5' AS siap_dipanggil;"
         "CREATE USER IF NOT EXISTS 'otherdesk'@'%' IDENTIFIED BY 'other-desk-pw';"
         "GRANT EXECUTE ON PROCEDURE monitor_zero.admloket_notyetcalled_cek TO 'otherdesk'@'%'");
-    TfMain& w = desk.start();
-    desk.signIn(op);
     desk.folder.writeConfig({{"server", "127.0.0.1"},
                              {"port", QString::number(TestServer::port())},
                              {"user", "otherdesk"},
@@ -149,12 +153,9 @@ void TestMonitor::zeroWaitingRowShowsRed() {
 }
 
 void TestMonitor::intervalZeroNeverChecks() {
-    DeskHarness desk(QStringLiteral("0"));
-    Operator op;
-    desk.seed(op);
-    desk.setWaiting(op.tenant, 1);
-    TfMain& w = desk.start();
-    desk.signIn(op);
+    SignedInDesk desk({.op = monitorOperator(), .interval = "0", .waiting = 1});
+    QVERIFY(desk.signedIn());
+    TfMain& w = desk.w();
     QVERIFY(w.tmrQueue->enabled());
     QVERIFY(!w.tmrQueue->ticking());
     QTest::qWait(400);
@@ -163,12 +164,9 @@ void TestMonitor::intervalZeroNeverChecks() {
 }
 
 void TestMonitor::ticksRunChecks() {
-    DeskHarness desk(QStringLiteral("100"));
-    Operator op;
-    desk.seed(op);
-    desk.setWaiting(op.tenant, 4);
-    TfMain& w = desk.start();
-    desk.signIn(op);
+    SignedInDesk desk({.op = monitorOperator(), .interval = "100", .waiting = 4});
+    QVERIFY(desk.signedIn());
+    TfMain& w = desk.w();
     QTRY_VERIFY_WITH_TIMEOUT(w.CheckCounter >= 3, 10000);
     QCOMPARE(w.lbSisaAntrian->text(), QStringLiteral("4"));
     QCOMPARE(desk.boxes.count(), 0);
@@ -177,11 +175,9 @@ void TestMonitor::ticksRunChecks() {
 }
 
 void TestMonitor::intervalFromTheFileEachCheck() {
-    DeskHarness desk(QStringLiteral("60000"));
-    Operator op;
-    desk.seed(op);
-    TfMain& w = desk.start();
-    desk.signIn(op);
+    SignedInDesk desk({.op = monitorOperator(), .interval = "60000"});
+    QVERIFY(desk.signedIn());
+    TfMain& w = desk.w();
     QCOMPARE(w.tmrQueue->interval(), 60000);
     desk.folder.writeServerConfig(QStringLiteral("+250"));
     w.btnCheckClick();
@@ -190,11 +186,9 @@ void TestMonitor::intervalFromTheFileEachCheck() {
 }
 
 void TestMonitor::sameIntervalKeepsTheCountdown() {
-    DeskHarness desk(QStringLiteral("10000"));
-    Operator op;
-    desk.seed(op);
-    TfMain& w = desk.start();
-    desk.signIn(op);
+    SignedInDesk desk({.op = monitorOperator(), .interval = "10000"});
+    QVERIFY(desk.signedIn());
+    TfMain& w = desk.w();
     QTest::qWait(400);
     const int before = w.tmrQueue->remainingTime();
     QVERIFY2(before < 9800, qPrintable(QString::number(before)));
@@ -211,8 +205,7 @@ void TestMonitor::sameIntervalKeepsTheCountdown() {
 
 void TestMonitor::missingConfigurationAppliesNothing() {
     DeskHarness desk;
-    Operator op;
-    desk.seed(op);
+    desk.seed(monitorOperator());
     TfMain& w = desk.start();
     const QString portBefore = desk.dm().fd.param(QStringLiteral("Port"));
     QFile::remove(desk.folder.file(QStringLiteral("config/configuration.ini")));
@@ -227,43 +220,26 @@ void TestMonitor::missingConfigurationAppliesNothing() {
 }
 
 void TestMonitor::noPileUpOfBoxes() {
-    DeskHarness desk(QStringLiteral("100"));
-    Operator op;
-    desk.seed(op);
-    desk.setWaiting(op.tenant, 2);
-    TfMain& w = desk.start();
-    desk.signIn(op);
+    SignedInDesk desk({.op = monitorOperator(), .interval = "100", .waiting = 2});
+    QVERIFY(desk.signedIn());
+    TfMain& w = desk.w();
     QTRY_VERIFY_WITH_TIMEOUT(w.CheckCounter >= 1, 10000);
     QCOMPARE(desk.boxes.count(), 0);
 
-    TestServer::kill();
     // The first box stays open for two seconds while ticks keep coming every 100 ms; then
     // the server comes back and the box is dismissed.
-    int boxesWhileOpen = -1;
-    int maxOpen = 0;
-    int ticksWhileOpen = 0;
-    desk.boxes.onShown = [&](const MessageBox::Shown&) {
-        maxOpen = std::max(maxOpen, MessageBox::openCount());
-        if (boxesWhileOpen >= 0) {
-            return;
-        }
-        const int before = w.CheckCounter;
-        QTest::qWait(2000);
-        ticksWhileOpen = w.CheckCounter - before;
-        boxesWhileOpen = desk.boxes.count();
-        TestServer::restart();
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(boxesWhileOpen >= 0, 20000);
-    QCOMPARE(boxesWhileOpen, 1);
-    QCOMPARE(maxOpen, 1);
+    ServerOutage outage(desk, 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(outage.over(), 20000);
+    QCOMPARE(outage.boxesWhileHeld, 1);
+    QCOMPARE(outage.mostOpen, 1);
     QCOMPARE(desk.boxes.boxes.first().kind, MessageBox::Kind::Warning);
     QVERIFY(!desk.boxes.boxes.first().text.isEmpty());
     // Skipped ticks are not counted as checks.
-    QCOMPARE(ticksWhileOpen, 0);
+    QCOMPARE(outage.checksWhileHeld, 0);
 
     // Polls resume without a restart of the desk.
     const int counted = w.CheckCounter;
-    desk.issue(op.tenant, 1);
+    desk.issue(desk.op.tenant, 1);
     QTRY_VERIFY_WITH_TIMEOUT(w.lbSisaAntrian->text() == QStringLiteral("3"), 15000);
     QVERIFY(w.CheckCounter > counted);
     QCOMPARE(desk.boxes.count(), 1);

@@ -12,7 +12,7 @@
 #include "platform/widgets/Panel.h"
 #include "platform/widgets/StatusBar.h"
 #include "settings/Provisioning.h"
-#include "support/DeskHarness.h"
+#include "support/SignedInDesk.h"
 
 // Signing in and out through the real window against the test server.
 class TestSignIn : public QObject {
@@ -46,12 +46,10 @@ void TestSignIn::signsIn_data() {
 void TestSignIn::signsIn() {
     QFETCH(QString, urusan);
     QFETCH(QString, title);
-    DeskHarness desk;
     Operator op;
     op.urusan = urusan;
-    desk.seed(op);
-    TfMain& w = desk.start();
-    desk.signIn(op);
+    SignedInDesk desk({.op = op});
+    TfMain& w = desk.w();
     QCOMPARE(desk.boxes.texts(), QString());
     QCOMPARE(w.LoginState, QStringLiteral("LI"));
     QCOMPARE(w.pnlNamaLoket->caption(), title);
@@ -253,12 +251,9 @@ void TestSignIn::enterInEitherField() {
 }
 
 void TestSignIn::logoutRunsTheShowStepsAgain() {
-    DeskHarness desk;
-    Operator op;
-    desk.seed(op);
-    desk.setWaiting(op.tenant, 2);
-    TfMain& w = desk.start();
-    desk.signIn(op);
+    SignedInDesk desk({.waiting = 2});
+    QVERIFY(desk.signedIn());
+    TfMain& w = desk.w();
     w.tmrQueueTimer();
     QCOMPARE(w.SisaAntrian, 2);
     QCOMPARE(w.CheckCounter, 1);

@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QtTest>
 
-#include "desk/TfMain.h"
 #include "support/DeskHarness.h"
 
 namespace DialogSupport {
@@ -33,14 +32,6 @@ int closedPort() {
 QByteArray fileBytes(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void signIn(DeskHarness& desk, const Operator& op) {
-    desk.seed(op);
-    desk.start();
-    desk.signIn(op);
-    QVERIFY2(desk.window().LoginState == QLatin1String("LI"), qPrintable(desk.boxes.texts()));
-    desk.boxes.clear();
 }
 
 int serverConnections(DeskHarness& desk) {

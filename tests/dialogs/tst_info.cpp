@@ -6,7 +6,7 @@
 #include "DialogSupport.h"
 #include "desk/TfMain.h"
 #include "dialogs/TfInfo.h"
-#include "support/DeskHarness.h"
+#include "support/SignedInDesk.h"
 
 namespace {
 
@@ -32,10 +32,8 @@ private slots:
 };
 
 void TestInfo::contents() {
-    DeskHarness desk;
-    const Operator op = infoOperator();
-    DialogSupport::signIn(desk, op);
-    QVERIFY(!QTest::currentTestFailed());
+    SignedInDesk desk({.op = infoOperator()});
+    QVERIFY(desk.signedIn());
     TfMain& w = desk.window();
     bool opened = false;
     QPoint offset;  // of the dialog's centre from the main window's, frames included
@@ -70,9 +68,8 @@ void TestInfo::closing_data() {
 
 void TestInfo::closing() {
     QFETCH(QString, how);
-    DeskHarness desk;
-    DialogSupport::signIn(desk, infoOperator());
-    QVERIFY(!QTest::currentTestFailed());
+    SignedInDesk desk({.op = infoOperator()});
+    QVERIFY(desk.signedIn());
     TfMain& w = desk.window();
     bool openAfter = true;
     DeskHarness::whenDialogOpens([&](QWidget& dialog) {

@@ -11,7 +11,7 @@
 #include "dialogs/TfPassword.h"
 #include "platform/errors/DeskError.h"
 #include "platform/widgets/Panel.h"
-#include "support/DeskHarness.h"
+#include "support/SignedInDesk.h"
 
 namespace {
 
@@ -96,9 +96,8 @@ private slots:
 };
 
 void TestPassword::layout() {
-    DeskHarness desk;
-    DialogSupport::signIn(desk, dialogOperator());
-    QVERIFY(!QTest::currentTestFailed());
+    SignedInDesk desk({.op = dialogOperator()});
+    QVERIFY(desk.signedIn());
     inPasswordDialog(desk, [&](TfPassword& d) {
         QCOMPARE(QApplication::activeModalWidget(), &d);
         QCOMPARE(d.windowTitle(), QStringLiteral("Ubah password"));
@@ -152,10 +151,9 @@ void TestPassword::refusedSave() {
     QFETCH(QString, new2);
     QFETCH(QString, warning);
     QFETCH(QString, focus);
-    DeskHarness desk;
-    const Operator op = dialogOperator();
-    DialogSupport::signIn(desk, op);
-    QVERIFY(!QTest::currentTestFailed());
+    SignedInDesk desk({.op = dialogOperator()});
+    QVERIFY(desk.signedIn());
+    const Operator& op = desk.op;
     QString focused;
     bool openAfter = false;
     inPasswordDialog(desk, [&](TfPassword& d) {
@@ -173,10 +171,9 @@ void TestPassword::refusedSave() {
 }
 
 void TestPassword::currentPasswordReadOnEverySave() {
-    DeskHarness desk;
-    const Operator op = dialogOperator();
-    DialogSupport::signIn(desk, op);
-    QVERIFY(!QTest::currentTestFailed());
+    SignedInDesk desk({.op = dialogOperator()});
+    QVERIFY(desk.signedIn());
+    const Operator& op = desk.op;
     const QString typedOld = QStringLiteral("Dari-Admin-7");
     const QString nw = QStringLiteral("Sandi-Baru-03");
     QStringList afterEachSave;
@@ -199,9 +196,8 @@ void TestPassword::currentPasswordReadOnEverySave() {
 }
 
 void TestPassword::unreachableServerBeforeAnyFieldCheck() {
-    DeskHarness desk;
-    DialogSupport::signIn(desk, dialogOperator());
-    QVERIFY(!QTest::currentTestFailed());
+    SignedInDesk desk({.op = dialogOperator()});
+    QVERIFY(desk.signedIn());
     desk.folder.writeConfig({{"server", "127.0.0.1"},
                              {"port", QString::number(DialogSupport::closedPort())},
                              {"user", TestServer::deskUser()},
@@ -231,10 +227,9 @@ void TestPassword::successfulChange_data() {
 
 void TestPassword::successfulChange() {
     QFETCH(QString, newPassword);
-    DeskHarness desk;
-    Operator op = dialogOperator();
-    DialogSupport::signIn(desk, op);
-    QVERIFY(!QTest::currentTestFailed());
+    SignedInDesk desk({.op = dialogOperator()});
+    QVERIFY(desk.signedIn());
+    Operator op = desk.op;
     TfMain& w = desk.window();
     bool openAfter = true;
     inPasswordDialog(desk, [&](TfPassword& d) {
@@ -268,10 +263,9 @@ void TestPassword::successfulChange() {
 }
 
 void TestPassword::enterSavesOnce() {
-    DeskHarness desk;
-    const Operator op = dialogOperator();
-    DialogSupport::signIn(desk, op);
-    QVERIFY(!QTest::currentTestFailed());
+    SignedInDesk desk({.op = dialogOperator()});
+    QVERIFY(desk.signedIn());
+    const Operator& op = desk.op;
     const QString nw = QStringLiteral("Sandi-Baru-03");
     QStringList perKey;
     QString last;
@@ -310,10 +304,9 @@ void TestPassword::closingWithoutSaving_data() {
 
 void TestPassword::closingWithoutSaving() {
     QFETCH(bool, escape);
-    DeskHarness desk;
-    const Operator op = dialogOperator();
-    DialogSupport::signIn(desk, op);
-    QVERIFY(!QTest::currentTestFailed());
+    SignedInDesk desk({.op = dialogOperator()});
+    QVERIFY(desk.signedIn());
+    const Operator& op = desk.op;
     TfMain& w = desk.window();
     const int connections = DialogSupport::serverConnections(desk);
     bool openAfter = true;
@@ -347,10 +340,9 @@ void TestPassword::closingWithoutSaving() {
 }
 
 void TestPassword::serverRefusesTheNewPassword() {
-    DeskHarness desk;
-    const Operator op = dialogOperator();
-    DialogSupport::signIn(desk, op);
-    QVERIFY(!QTest::currentTestFailed());
+    SignedInDesk desk({.op = dialogOperator()});
+    QVERIFY(desk.signedIn());
+    const Operator& op = desk.op;
     const QString tooLong(256, QLatin1Char('x'));
     bool openAfter = false;
     inPasswordDialog(desk, [&](TfPassword& d) {
@@ -369,32 +361,28 @@ void TestPassword::serverRefusesTheNewPassword() {
 }
 
 void TestPassword::serverStoppedDuringSave() {
+    // Started again even when a check below fails.
     struct Restart {
         ~Restart() { TestServer::restart(); }
     };
-    const Operator op = dialogOperator();
-    {
-        DeskHarness desk;
-        DialogSupport::signIn(desk, op);
-        QVERIFY(!QTest::currentTestFailed());
-        Restart restart;
-        bool openAfter = false;
-        inPasswordDialog(desk, [&](TfPassword& d) {
-            fill(d, kOld, QStringLiteral("Sandi-Baru-03"), QStringLiteral("Sandi-Baru-03"));
-            TestServer::kill();
-            clickSave(d);
-            openAfter = d.isVisible();
-        });
-        QCOMPARE(desk.boxes.count(), 1);
-        const QString text = desk.boxes.boxes.first().text;
-        QVERIFY2(text.startsWith(kSystemError) && text.size() > kSystemError.size(),
-                 qPrintable(text));
-        QVERIFY(openAfter);
-        QCOMPARE(desk.window().LoginState, QStringLiteral("LI"));
-        QVERIFY(desk.window().pnlButton->isVisible());
-    }
-    TestServer server;
-    QCOMPARE(storedPassword(server, op), kOld);
+    SignedInDesk desk({.op = dialogOperator()});
+    QVERIFY(desk.signedIn());
+    Restart restart;
+    bool openAfter = false;
+    inPasswordDialog(desk, [&](TfPassword& d) {
+        fill(d, kOld, QStringLiteral("Sandi-Baru-03"), QStringLiteral("Sandi-Baru-03"));
+        TestServer::kill();
+        clickSave(d);
+        openAfter = d.isVisible();
+    });
+    QCOMPARE(desk.boxes.count(), 1);
+    const QString text = desk.boxes.boxes.first().text;
+    QVERIFY2(text.startsWith(kSystemError) && text.size() > kSystemError.size(), qPrintable(text));
+    QVERIFY(openAfter);
+    QCOMPARE(desk.window().LoginState, QStringLiteral("LI"));
+    QVERIFY(desk.window().pnlButton->isVisible());
+    TestServer::restart();
+    QCOMPARE(storedPassword(desk.server, desk.op), kOld);
 }
 
 QTEST_MAIN(TestPassword)

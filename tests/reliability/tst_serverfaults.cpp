@@ -15,7 +15,8 @@
 #include "platform/errors/DeskError.h"
 #include "platform/services/Timer.h"
 #include "platform/widgets/MessageBox.h"
-#include "support/DeskHarness.h"
+#include "support/ServerOutage.h"
+#include "support/SignedInDesk.h"
 
 // The queue server goes away, freezes and comes back while the desk is signed in: every
 // failure is one box with the client library's message, the connection is left closed, and
@@ -78,45 +79,32 @@ void TestServerFaults::cleanup() {
 }
 
 void TestServerFaults::killedWhilePolling() {
-    DeskHarness desk(QStringLiteral("150"));
     Operator op;
     op.tenant = QStringLiteral("RELKILL");
-    desk.seed(op);
-    desk.setWaiting(op.tenant, 2);
-    TfMain& w = desk.start();
-    desk.signIn(op);
+    op.user = QStringLiteral("relkill");
+    SignedInDesk desk({.op = op, .interval = "150", .waiting = 2});
+    QVERIFY(desk.signedIn());
+    TfMain& w = desk.w();
     QTRY_VERIFY_WITH_TIMEOUT(w.lbSisaAntrian->text() == QStringLiteral("2"), 10000);
 
     // Two outages in a row: each gives one warning while the box stays open, then the
     // server comes back, the box is dismissed and the polls pick up the new figures.
-    for (int outage = 1; outage <= 2; ++outage) {
+    for (int number = 1; number <= 2; ++number) {
         desk.boxes.clear();
-        int maxOpen = 0;
-        int checksWhileOpen = -1;
-        desk.boxes.onShown = [&](const MessageBox::Shown&) {
-            maxOpen = std::max(maxOpen, MessageBox::openCount());
-            if (checksWhileOpen >= 0) {
-                return;
-            }
-            const int before = w.CheckCounter;
-            QTest::qWait(1500);
-            checksWhileOpen = w.CheckCounter - before;
-            TestServer::restart();
-        };
-        TestServer::kill();
-        QTRY_VERIFY_WITH_TIMEOUT(checksWhileOpen >= 0, 30000);
+        ServerOutage outage(desk, 1500);
+        QTRY_VERIFY_WITH_TIMEOUT(outage.over(), 30000);
         QTRY_COMPARE_WITH_TIMEOUT(MessageBox::openCount(), 0, 5000);
         const bool connectedAfterwards = desk.dm().fd.connected();
         QVERIFY2(desk.boxes.count() == 1, qPrintable(desk.boxes.texts()));
         QCOMPARE(desk.boxes.boxes.first().kind, MessageBox::Kind::Warning);
         QVERIFY2(kServerGone.match(desk.boxes.boxes.first().text).hasMatch(),
                  qPrintable(desk.boxes.texts()));
-        QCOMPARE(maxOpen, 1);
-        QCOMPARE(checksWhileOpen, 0);
+        QCOMPARE(outage.mostOpen, 1);
+        QCOMPARE(outage.checksWhileHeld, 0);
         QVERIFY(!connectedAfterwards);
 
         desk.issue(op.tenant, 1);
-        const QString expected = QString::number(2 + outage);
+        const QString expected = QString::number(2 + number);
         QTRY_VERIFY_WITH_TIMEOUT(w.lbSisaAntrian->text() == expected, 15000);
         QVERIFY2(desk.boxes.count() == 1, qPrintable(desk.boxes.texts()));
         QCOMPARE(w.LoginState, QStringLiteral("LI"));
@@ -132,13 +120,12 @@ void TestServerFaults::frozenDuringCheck_data() {
 
 void TestServerFaults::frozenDuringCheck() {
     QFETCH(bool, connectedBefore);
-    DeskHarness desk;
     Operator op;
     op.tenant = QStringLiteral("RELFRZ");
-    desk.seed(op);
-    desk.setWaiting(op.tenant, 1);
-    TfMain& w = desk.start();
-    desk.signIn(op);
+    op.user = QStringLiteral("relfrz");
+    SignedInDesk desk({.op = op, .waiting = 1});
+    QVERIFY(desk.signedIn());
+    TfMain& w = desk.w();
     QCOMPARE(w.LoginState, QStringLiteral("LI"));
     if (connectedBefore) {
         desk.dm().fd.open();
@@ -177,6 +164,7 @@ void TestServerFaults::signInAfterAFailedAttempt() {
     DeskHarness desk;
     Operator op;
     op.tenant = QStringLiteral("RELSIGN");
+    op.user = QStringLiteral("relsign");
     desk.seed(op);
     TfMain& w = desk.start();
     TestServer::kill();
@@ -216,15 +204,12 @@ void TestServerFaults::actionsWithTheServerGone() {
     QFETCH(QString, action);
     QFETCH(int, kind);
     QFETCH(QString, prefix);
-    DeskHarness desk;
     Operator op;
     op.tenant = QStringLiteral("RELGONE");
     op.user = QStringLiteral("relgone");
-    desk.seed(op);
-    desk.setWaiting(op.tenant, 3);
-    desk.callNext(op.tenant, QStringLiteral("2"));
-    TfMain& w = desk.start();
-    desk.signIn(op);
+    SignedInDesk desk({.op = op, .waiting = 3, .called = 1});
+    QVERIFY(desk.signedIn());
+    TfMain& w = desk.w();
     QCOMPARE(w.LoginState, QStringLiteral("LI"));
     w.btnCheckClick();
     QCOMPARE(w.SisaAntrian, 2);

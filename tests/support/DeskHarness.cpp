@@ -16,7 +16,7 @@
 
 namespace {
 // The watch of whenDialogOpens that has not fired yet; a new watch or the end of a
-// harness cancels it, so a watch never outlives the test that set it.
+// desk cancels it, so a watch never outlives the test that set it.
 QPointer<QTimer> g_pendingWatch;
 
 void cancelPendingWatch() {
@@ -29,16 +29,22 @@ QString quoted(const QString& text) {
         .replace(QLatin1Char('\''), QStringLiteral("\\'"));
     return QLatin1Char('\'') + t + QLatin1Char('\'');
 }
+
+QString quotedList(const QSet<QString>& values) {
+    QStringList items;
+    for (const QString& v : values) {
+        items << quoted(v);
+    }
+    return items.join(QLatin1Char(','));
+}
 }  // namespace
 
-DeskHarness::DeskHarness(const QString& interval) {
-    folder.writeServerConfig(interval);
-    m_previousDir = QDir::currentPath();
+OfflineDesk::OfflineDesk() : m_previousDir(QDir::currentPath()) {
     QDir::setCurrent(folder.path());
     SoundOutput::setObserver([this](const QString& path) { sounds << path; });
 }
 
-DeskHarness::~DeskHarness() {
+OfflineDesk::~OfflineDesk() {
     cancelPendingWatch();
     m_window.reset();
     m_dm.reset();
@@ -46,7 +52,12 @@ DeskHarness::~DeskHarness() {
     QDir::setCurrent(m_previousDir);
 }
 
-TfMain& DeskHarness::window() {
+Tdm& OfflineDesk::dm() {
+    window();
+    return *m_dm;
+}
+
+TfMain& OfflineDesk::window() {
     if (!m_window) {
         m_dm = std::make_unique<Tdm>();
         m_window = std::make_unique<TfMain>(*m_dm);
@@ -54,56 +65,12 @@ TfMain& DeskHarness::window() {
     return *m_window;
 }
 
-TfMain& DeskHarness::start() {
+TfMain& OfflineDesk::start() {
     window().showAtStartup();
     return *m_window;
 }
 
-void DeskHarness::seed(const Operator& op) {
-    server.exec(QStringLiteral("DELETE FROM antrian_panggil WHERE tenant_id = %1;"
-                               "DELETE FROM antrian WHERE tenant_id = %1;"
-                               "DELETE FROM user_account WHERE user_name = %2;"
-                               "REPLACE INTO tenant (tenant_id, tenant_nama, tenant_urusan) "
-                               "VALUES (%1, %3, %4);"
-                               "INSERT INTO user_account (user_name, user_password, user_fullname,"
-                               " user_level, user_active, tenant_id, user_loket) "
-                               "VALUES (%2, %5, %6, %7, %8, %1, %9)")
-                    .arg(quoted(op.tenant), quoted(op.user), quoted(op.tenantName),
-                         quoted(op.urusan), quoted(op.password), quoted(op.fullName),
-                         quoted(op.level), op.active ? QStringLiteral("1") : QStringLiteral("0"),
-                         quoted(op.loket)));
-}
-
-void DeskHarness::setWaiting(const QString& tenant, int waiting) {
-    server.exec(QStringLiteral("DELETE FROM antrian_panggil WHERE tenant_id = %1;"
-                               "DELETE FROM antrian WHERE tenant_id = %1")
-                    .arg(quoted(tenant)));
-    issue(tenant, waiting);
-}
-
-void DeskHarness::issue(const QString& tenant, int count) {
-    for (int i = 0; i < count; ++i) {
-        server.exec(QStringLiteral("CALL antrian_ambil(%1)").arg(quoted(tenant)));
-    }
-}
-
-void DeskHarness::callNext(const QString& tenant, const QString& loket) {
-    const QString id = server.value(
-        QStringLiteral("SELECT ar_id FROM antrian WHERE tenant_id = %1 AND ar_tanggal = CURDATE()"
-                       " AND ar_status = 'waiting' ORDER BY ar_nomorurut LIMIT 1")
-            .arg(quoted(tenant)));
-    QVERIFY2(!id.isEmpty(), "nothing waits to be called");
-    server.exec(QStringLiteral("CALL admloket_call_new(%1, %2)").arg(quoted(id), quoted(loket)));
-}
-
-void DeskHarness::signIn(const Operator& op) {
-    TfMain& w = window();
-    w.lbeUsername->setText(op.user);
-    w.lbePassword->setText(op.password);
-    QTest::mouseClick(w.btLogin, Qt::LeftButton);
-}
-
-void DeskHarness::whenDialogOpens(const std::function<void(QWidget& dialog)>& act) {
+void OfflineDesk::whenDialogOpens(const std::function<void(QWidget& dialog)>& act) {
     cancelPendingWatch();
     auto* poll = new QTimer;
     g_pendingWatch = poll;
@@ -128,4 +95,81 @@ void DeskHarness::whenDialogOpens(const std::function<void(QWidget& dialog)>& ac
         }
     });
     poll->start();
+}
+
+DeskHarness::DeskHarness(const QString& interval) {
+    folder.writeServerConfig(interval);
+}
+
+DeskHarness::~DeskHarness() {
+    // A test that stopped the server and left it down has nothing to undo on it.
+    if ((m_tenants.isEmpty() && m_users.isEmpty()) || !TestServer::running()) {
+        return;
+    }
+    QStringList undo;
+    if (!m_tenants.isEmpty()) {
+        const QString tenants = quotedList(m_tenants);
+        undo << QStringLiteral("DELETE FROM antrian_panggil WHERE tenant_id IN (%1)").arg(tenants)
+             << QStringLiteral("DELETE FROM antrian WHERE tenant_id IN (%1)").arg(tenants);
+    }
+    if (!m_users.isEmpty()) {
+        undo << QStringLiteral("DELETE FROM user_account WHERE user_name IN (%1)")
+                    .arg(quotedList(m_users));
+    }
+    for (const QString& tenant : m_tenants) {
+        // A tenant another account still uses is not this desk's to remove.
+        undo << QStringLiteral(
+                    "DELETE FROM tenant WHERE tenant_id = %1 AND NOT EXISTS "
+                    "(SELECT 1 FROM user_account WHERE tenant_id = %1)")
+                    .arg(quoted(tenant));
+    }
+    server.exec(undo.join(QLatin1Char(';')));
+}
+
+void DeskHarness::seed(const Operator& op) {
+    m_tenants.insert(op.tenant);
+    m_users.insert(op.user);
+    server.exec(QStringLiteral("DELETE FROM antrian_panggil WHERE tenant_id = %1;"
+                               "DELETE FROM antrian WHERE tenant_id = %1;"
+                               "DELETE FROM user_account WHERE user_name = %2;"
+                               "REPLACE INTO tenant (tenant_id, tenant_nama, tenant_urusan) "
+                               "VALUES (%1, %3, %4);"
+                               "INSERT INTO user_account (user_name, user_password, user_fullname,"
+                               " user_level, user_active, tenant_id, user_loket) "
+                               "VALUES (%2, %5, %6, %7, %8, %1, %9)")
+                    .arg(quoted(op.tenant), quoted(op.user), quoted(op.tenantName),
+                         quoted(op.urusan), quoted(op.password), quoted(op.fullName),
+                         quoted(op.level), op.active ? QStringLiteral("1") : QStringLiteral("0"),
+                         quoted(op.loket)));
+}
+
+void DeskHarness::setWaiting(const QString& tenant, int waiting) {
+    m_tenants.insert(tenant);
+    server.exec(QStringLiteral("DELETE FROM antrian_panggil WHERE tenant_id = %1;"
+                               "DELETE FROM antrian WHERE tenant_id = %1")
+                    .arg(quoted(tenant)));
+    issue(tenant, waiting);
+}
+
+void DeskHarness::issue(const QString& tenant, int count) {
+    m_tenants.insert(tenant);
+    for (int i = 0; i < count; ++i) {
+        server.exec(QStringLiteral("CALL antrian_ambil(%1)").arg(quoted(tenant)));
+    }
+}
+
+void DeskHarness::callNext(const QString& tenant, const QString& loket) {
+    const QString id = server.value(
+        QStringLiteral("SELECT ar_id FROM antrian WHERE tenant_id = %1 AND ar_tanggal = CURDATE()"
+                       " AND ar_status = 'waiting' ORDER BY ar_nomorurut LIMIT 1")
+            .arg(quoted(tenant)));
+    QVERIFY2(!id.isEmpty(), "nothing waits to be called");
+    server.exec(QStringLiteral("CALL admloket_call_new(%1, %2)").arg(quoted(id), quoted(loket)));
+}
+
+void DeskHarness::signIn(const Operator& op) {
+    TfMain& w = window();
+    w.lbeUsername->setText(op.user);
+    w.lbePassword->setText(op.password);
+    QTest::mouseClick(w.btLogin, Qt::LeftButton);
 }

@@ -114,17 +114,28 @@ void TestServer::thaw() {
 }
 
 namespace {
-// A killed server that nobody has reaped yet is a zombie: it counts as gone.
-bool alive(qint64 pid) {
+// The process state letter of /proc/PID/stat; 0 when there is no such process.
+char processState(qint64 pid) {
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly)) {
-        return false;
+    if (pid <= 0 || !stat.open(QIODevice::ReadOnly)) {
+        return 0;
     }
     const QByteArray text = stat.readAll();
     const qsizetype close = text.lastIndexOf(')');
-    return close > 0 && text.size() > close + 2 && text.at(close + 2) != 'Z';
+    return close > 0 && text.size() > close + 2 ? text.at(close + 2) : 0;
+}
+
+// A killed server that nobody has reaped yet is a zombie: it counts as gone.
+bool alive(qint64 pid) {
+    const char state = processState(pid);
+    return state != 0 && state != 'Z' && state != 'X';
 }
 }  // namespace
+
+bool TestServer::running() {
+    const qint64 p = pid();
+    return alive(p) && processState(p) != 'T';
+}
 
 void TestServer::kill() {
     const qint64 p = pid();

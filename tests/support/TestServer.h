@@ -35,6 +35,8 @@ public:
     static void thaw();
     static void kill();
     static void restart();
+    // Up and not frozen.
+    static bool running();
 
 private:
     void connect();
