@@ -1,8 +1,5 @@
 #include "settings/IniFile.h"
 
-#include <QFile>
-#include <QSaveFile>
-
 #include "platform/errors/DeskError.h"
 
 namespace {
@@ -43,11 +40,12 @@ void IniFile::load() {
         return;
     }
     m_loaded = true;
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    m_file = PlainFile::read(m_path);
+    if (m_file.state != PlainFile::Contents::State::Read) {
         return;
     }
-    QByteArray data = file.readAll();
+    QByteArray data = m_file.data;
+    m_file.data.clear();
     if (data.startsWith("\xEF\xBB\xBF")) {
         m_bom = true;
         data.remove(0, 3);
@@ -117,6 +115,10 @@ QString IniFile::readString(const QString& section, const QString& key) {
 
 void IniFile::writeString(const QString& section, const QString& key, const QString& value) {
     load();
+    if (m_file.state == PlainFile::Contents::State::Refused) {
+        // What could not be read is not replaced: its lines would be lost.
+        throw DeskError(QStringLiteral("Unable to write to %1: %2").arg(m_path, m_file.reason));
+    }
     const Section s = find(section, key);
     const QByteArray keyText = key.toUtf8();
     const QByteArray valueText = value.toUtf8();
@@ -151,8 +153,11 @@ void IniFile::save() {
             data += m_eol;
         }
     }
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
-        throw DeskError(QStringLiteral("Unable to write to %1").arg(m_path));
+    if (data.size() > PlainFile::kMaxSize) {
+        // The reader would refuse the file: keep the one that is there.
+        throw DeskError(QStringLiteral("Unable to write to %1: it would grow past %2 bytes")
+                            .arg(m_path)
+                            .arg(PlainFile::kMaxSize));
     }
+    PlainFile::replace(m_path, data, m_file);
 }

@@ -1,11 +1,11 @@
 #include "settings/Provisioning.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include "platform/errors/DeskError.h"
 #include "platform/services/Paths.h"
+#include "settings/PlainFile.h"
 
 namespace Provisioning {
 
@@ -43,15 +43,21 @@ void provision() {
     }
     EnsureDirectory(working + QStringLiteral("/config/"));
     const QString source = working + QStringLiteral("/config-default/configuration.ini");
-    if (!QFileInfo(source).isFile()) {
+    const PlainFile::Contents contents = PlainFile::read(source);
+    if (contents.state == PlainFile::Contents::State::Missing) {
         throw DeskError(
             QStringLiteral("Cannot copy %1 to %2: the file was not found").arg(source, target));
     }
-    // QFile::copy never overwrites an existing target.
-    QFile file(source);
-    if (!file.copy(target)) {
+    if (contents.state == PlainFile::Contents::State::Refused) {
         throw DeskError(
-            QStringLiteral("Cannot copy %1 to %2: %3").arg(source, target, file.errorString()));
+            QStringLiteral("Cannot copy %1 to %2: %3").arg(source, target, contents.reason));
+    }
+    // The copy holds the database password: it gets the mode of a new configuration file,
+    // whatever the default copy's mode is.
+    try {
+        PlainFile::create(target, contents.data);
+    } catch (const DeskError& e) {
+        throw DeskError(QStringLiteral("Cannot copy %1: %2").arg(source, e.message()));
     }
 }
 

@@ -9,8 +9,9 @@ namespace Provisioning {
 QString configurationFile();
 
 // When the working folder has no config/configuration.ini file, creates config/ there and
-// copies config-default/configuration.ini into it, never overwriting. Errors pass through
-// as DeskError.
+// copies config-default/configuration.ini into it, never overwriting; the copy gets
+// PlainFile::kNewFileMode. A default copy that is not a plain file is not copied. Errors pass
+// through as DeskError.
 void provision();
 
 // True when the folder exists at the end; creates missing folders outermost first.

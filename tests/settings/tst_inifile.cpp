@@ -1,6 +1,12 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <future>
 
 #include "platform/errors/Convert.h"
 #include "platform/errors/DeskError.h"
@@ -19,7 +25,88 @@ void writeAll(const QString& path, const QByteArray& data) {
     f.write(data);
 }
 
+// What may stand at the configuration file's name instead of a small plain file.
+enum class Planted { LinkToFile, LinkToDevZero, Fifo, Folder, Oversized };
+
+// A configuration whose values would show if it were read.
+const QByteArray kPlantedConfig = "[connections]\nserver=planted.example\n";
+
+void plant(Planted kind, const QString& path, const QString& scratch) {
+    const QByteArray name = QFile::encodeName(path);
+    switch (kind) {
+        case Planted::LinkToFile:
+            writeAll(scratch, kPlantedConfig);
+            QVERIFY(::symlink(QFile::encodeName(scratch).constData(), name.constData()) == 0);
+            return;
+        case Planted::LinkToDevZero:
+            QVERIFY(::symlink("/dev/zero", name.constData()) == 0);
+            return;
+        case Planted::Fifo:
+            QVERIFY(::mkfifo(name.constData(), 0666) == 0);
+            return;
+        case Planted::Folder:
+            QVERIFY(QDir().mkdir(path));
+            return;
+        case Planted::Oversized:
+            writeAll(path, kPlantedConfig + QByteArray(PlainFile::kMaxSize, ';'));
+            return;
+    }
+}
+
+// The file's type and content as lstat and a read through the name show them.
+QByteArray fingerprint(const QString& path) {
+    struct stat status {};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0) {
+        return "missing";
+    }
+    QByteArray print = QByteArray::number(status.st_mode, 8);
+    if (S_ISLNK(status.st_mode)) {
+        print += " -> " + QFile::symLinkTarget(path).toUtf8();
+    } else if (S_ISREG(status.st_mode)) {
+        print += ' ' + readAll(path);
+    }
+    return print;
+}
+
+// Runs a read of the file on a thread; a read that blocks (on a FIFO with no writer) is
+// released after a few seconds by opening the FIFO's other end, and then fails the test.
+QString readWithin(const QString& path, bool& blocked) {
+    auto reading = std::async(std::launch::async, [path] {
+        return IniFile(path).readString(QStringLiteral("connections"), QStringLiteral("server"));
+    });
+    blocked = reading.wait_for(std::chrono::seconds(5)) != std::future_status::ready;
+    if (blocked) {
+        const int writer = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0) {
+            ::close(writer);
+        }
+    }
+    return reading.get();
+}
+
+// The process's file-creation mask, set for one scope.
+class Umask {
+public:
+    explicit Umask(mode_t mask) : m_before(::umask(mask)) {}
+    ~Umask() { ::umask(m_before); }
+
+private:
+    mode_t m_before;
+};
+
+mode_t modeOf(const QString& path) {
+    struct stat status {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & 07777 : 0;
+}
+
+gid_t groupOf(const QString& path) {
+    struct stat status {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_gid : 0;
+}
+
 }  // namespace
+
+Q_DECLARE_METATYPE(Planted)
 
 class TestIniFile : public QObject {
     Q_OBJECT
@@ -34,6 +121,11 @@ private slots:
     void write();
     void writeIntoMissingFolderNamesTheFile();
     void writeReadsBackAndKeepsOthers();
+    void onlyAPlainFileIsRead_data();
+    void onlyAPlainFileIsRead();
+    void fileAtTheSizeCap();
+    void writeKeepsModeAndGroup();
+    void newFileIsNotWorldReadable();
 
 private:
     QTemporaryDir m_dir;
@@ -241,6 +333,90 @@ void TestIniFile::writeReadsBackAndKeepsOthers() {
              QStringLiteral("p=w"));
     QCOMPARE(ini.readString(QStringLiteral("queue"), QStringLiteral("interval")),
              QStringLiteral("10"));
+}
+
+void TestIniFile::onlyAPlainFileIsRead_data() {
+    QTest::addColumn<Planted>("planted");
+    QTest::newRow("link to a plain file") << Planted::LinkToFile;
+    QTest::newRow("link to /dev/zero") << Planted::LinkToDevZero;
+    QTest::newRow("FIFO") << Planted::Fifo;
+    QTest::newRow("folder") << Planted::Folder;
+    QTest::newRow("above the size cap") << Planted::Oversized;
+}
+
+// Whatever stands at the name instead of a plain file of at most 64 KiB reads like a
+// missing file, at once; a write fails naming the file and leaves what is there alone.
+void TestIniFile::onlyAPlainFileIsRead() {
+    QFETCH(Planted, planted);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("configuration.ini"));
+    const QString scratch = dir.filePath(QStringLiteral("elsewhere.ini"));
+    plant(planted, path, scratch);
+    const QByteArray before = fingerprint(path);
+    const QByteArray scratchBefore = fingerprint(scratch);
+    const QDir folder(dir.path());
+    const auto entries = [&] {
+        return folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+    };
+    const QStringList entriesBefore = entries();
+
+    bool blocked = false;
+    QCOMPARE(readWithin(path, blocked), QString());
+    QVERIFY2(!blocked, "the read waited for a writer");
+
+    try {
+        IniFile(path).writeString(QStringLiteral("connections"), QStringLiteral("server"),
+                                  QStringLiteral("written.example"));
+        QFAIL("the write did not fail");
+    } catch (const DeskError& e) {
+        QVERIFY2(e.message().contains(path), qPrintable(e.message()));
+    }
+    QCOMPARE(fingerprint(path), before);
+    QCOMPARE(fingerprint(scratch), scratchBefore);
+    // Nothing was left beside it either.
+    QCOMPARE(entries(), entriesBefore);
+}
+
+void TestIniFile::fileAtTheSizeCap() {
+    const QString path = m_dir.filePath(QStringLiteral("cap.ini"));
+    const QByteArray full =
+        kPlantedConfig + QByteArray(PlainFile::kMaxSize - kPlantedConfig.size() - 1, ';') + '\n';
+    QCOMPARE(full.size(), PlainFile::kMaxSize);
+    writeAll(path, full);
+    QCOMPARE(IniFile(path).readString(QStringLiteral("connections"), QStringLiteral("server")),
+             QStringLiteral("planted.example"));
+    // A write that would take the file past the cap would leave a file the desk refuses
+    // to read: it fails and the file stays as it was.
+    QVERIFY_THROWS_EXCEPTION(
+        DeskError, IniFile(path).writeString(QStringLiteral("connections"), QStringLiteral("port"),
+                                             QStringLiteral("3306")));
+    QCOMPARE(readAll(path), full);
+}
+
+void TestIniFile::writeKeepsModeAndGroup() {
+    const QString path = m_dir.filePath(QStringLiteral("mode.ini"));
+    QFile::remove(path);
+    writeAll(path, "[connections]\nserver=a\n");
+    // Another group than the writer's own, as the package gives the file to `users`.
+    const gid_t group = 65534;
+    QVERIFY(::chown(QFile::encodeName(path).constData(), static_cast<uid_t>(-1), group) == 0);
+    for (const mode_t mode : {mode_t(0640), mode_t(0660), mode_t(0600)}) {
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), mode) == 0);
+        IniFile(path).writeString(QStringLiteral("connections"), QStringLiteral("server"),
+                                  QStringLiteral("b"));
+        QCOMPARE(modeOf(path), mode);
+        QCOMPARE(groupOf(path), group);
+    }
+    QCOMPARE(readAll(path), QByteArray("[connections]\nserver=b\n"));
+}
+
+void TestIniFile::newFileIsNotWorldReadable() {
+    const Umask mask(0);
+    const QString path = m_dir.filePath(QStringLiteral("created.ini"));
+    QFile::remove(path);
+    IniFile(path).writeString(QStringLiteral("connections"), QStringLiteral("server"),
+                              QStringLiteral("h"));
+    QCOMPARE(modeOf(path), PlainFile::kNewFileMode);
 }
 
 QTEST_GUILESS_MAIN(TestIniFile)

@@ -1,4 +1,5 @@
 #include <sys/stat.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -42,6 +43,10 @@ private slots:
     void missingDefaultCopy();
     void folderThatCannotBeCreated();
     void ensureDirectoryCreatesNestedFolders();
+    void copyIsOnlyForOwnerAndGroup();
+    void defaultThatIsNotAPlainFile_data();
+    void defaultThatIsNotAPlainFile();
+    void linkPlantedAtTheCopy();
 };
 
 void TestProvisioning::firstStartCopiesTheDefault() {
@@ -114,6 +119,65 @@ void TestProvisioning::ensureDirectoryCreatesNestedFolders() {
         QCOMPARE(e.message(),
                  QStringLiteral("Failed to create directory: ") + dir.filePath("f/g/h"));
     }
+}
+
+// The copy holds the database password: it never takes the default's world-readable mode.
+void TestProvisioning::copyIsOnlyForOwnerAndGroup() {
+    QTemporaryDir dir;
+    const QString source = dir.filePath("config-default/configuration.ini");
+    writeAll(source, "[connections]\npassword=secret\n");
+    QVERIFY(::chmod(QFile::encodeName(source).constData(), 0644) == 0);
+    const mode_t before = ::umask(0);
+    inFolder(dir.path(), [] { Provisioning::provision(); });
+    ::umask(before);
+    struct stat status {};
+    QVERIFY(::stat(QFile::encodeName(dir.filePath("config/configuration.ini")).constData(),
+                   &status) == 0);
+    QCOMPARE(status.st_mode & 07777, mode_t(0660));
+    QCOMPARE(readAll(dir.filePath("config/configuration.ini")),
+             QByteArray("[connections]\npassword=secret\n"));
+}
+
+void TestProvisioning::defaultThatIsNotAPlainFile_data() {
+    QTest::addColumn<QByteArray>("kind");
+    QTest::newRow("FIFO") << QByteArray("fifo");
+    QTest::newRow("link to /dev/zero") << QByteArray("zero");
+}
+
+// A default copy that would block the start (a FIFO) or never end (/dev/zero) is not read:
+// the start-up error names it, and no configuration file is made.
+void TestProvisioning::defaultThatIsNotAPlainFile() {
+    QFETCH(QByteArray, kind);
+    QTemporaryDir dir;
+    QVERIFY(QDir().mkpath(dir.filePath("config-default")));
+    const QByteArray source = QFile::encodeName(dir.filePath("config-default/configuration.ini"));
+    QVERIFY(kind == "fifo" ? ::mkfifo(source.constData(), 0666) == 0
+                           : ::symlink("/dev/zero", source.constData()) == 0);
+    inFolder(dir.path(), [&] {
+        try {
+            Provisioning::provision();
+            QFAIL("no error");
+        } catch (const DeskError& e) {
+            QVERIFY2(e.message().contains("config-default/configuration.ini"),
+                     qPrintable(e.message()));
+        }
+    });
+    QVERIFY(!QFileInfo::exists(dir.filePath("config/configuration.ini")));
+}
+
+// A dangling link at the copy's name: the copy fails and nothing is created where it points.
+void TestProvisioning::linkPlantedAtTheCopy() {
+    QTemporaryDir dir;
+    writeAll(dir.filePath("config-default/configuration.ini"), "[connections]\npassword=s\n");
+    QVERIFY(QDir().mkpath(dir.filePath("config")));
+    const QString target = dir.filePath("elsewhere.ini");
+    QVERIFY(QFile::link(target, dir.filePath("config/configuration.ini")));
+    inFolder(dir.path(), [] { QVERIFY_THROWS_EXCEPTION(DeskError, Provisioning::provision()); });
+    QVERIFY(!QFileInfo::exists(target));
+    QCOMPARE(QFileInfo(dir.filePath("config/configuration.ini")).symLinkTarget(), target);
+    QCOMPARE(QDir(dir.filePath("config"))
+                 .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+             QStringList{"configuration.ini"});
 }
 
 QTEST_GUILESS_MAIN(TestProvisioning)
