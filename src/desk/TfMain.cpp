@@ -257,7 +257,7 @@ void TfMain::showAtStartup() {
 
 void TfMain::FormShow() {
     ServerConnect();
-    ProbeServer(iniServerName, idcmpclnt1, ServerStatus);
+    ProbeServer(iniServerName, iniPort, idcmpclnt1, ServerStatus);
     if (ServerStatus != 0) {
         try {
             dm.fd.close();

@@ -93,7 +93,7 @@ void TfConnectionConfig::btTestClick() {
         MessageBox::warning(QStringLiteral("Isikan port yang valid, angka valid = 1 s/d 65535 !"));
         return;
     }
-    ProbeServer(host, idcmpclnt1, m_main.ServerStatus);
+    ProbeServer(host, port, idcmpclnt1, m_main.ServerStatus);
     if (m_main.ServerStatus == 0) {
         MessageBox::warning(QStringLiteral("Server database tidak ditemukan!"));
         return;

@@ -90,7 +90,8 @@ QByteArray IcmpResponder::quote() const {
     return m_request->left(ipHeaderLength(*m_request) + 8);
 }
 
-void IcmpResponder::sendIcmp(uint8_t type, uint8_t code, const QByteArray& body) {
+void IcmpResponder::sendIcmp(uint8_t type, uint8_t code, const QByteArray& body,
+                             const char* source) {
     QByteArray message(4, '\0');
     message[0] = static_cast<char>(type);
     message[1] = static_cast<char>(code);
@@ -99,8 +100,33 @@ void IcmpResponder::sendIcmp(uint8_t type, uint8_t code, const QByteArray& body)
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::sendto(m_fd, message.constData(), message.size(), 0, reinterpret_cast<sockaddr*>(&to),
+    int fd = m_fd;
+    if (source != nullptr) {
+        fd = ::socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP);
+        sockaddr_in from{};
+        from.sin_family = AF_INET;
+        ::inet_pton(AF_INET, source, &from.sin_addr);
+        ::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from);
+    }
+    ::sendto(fd, message.constData(), message.size(), 0, reinterpret_cast<sockaddr*>(&to),
              sizeof to);
+    if (fd != m_fd) {
+        ::close(fd);
+    }
+}
+
+long IcmpResponder::flood(const std::atomic<bool>& stop) {
+    QByteArray body = m_request->mid(ipHeaderLength(*m_request) + kIcmpOffsetId);
+    long sent = 0;
+    for (uint16_t sequence = requestSequence() + 1; !stop; ++sequence) {
+        if (sequence == requestSequence()) {
+            continue;
+        }
+        put16(body, 2, sequence);
+        sendIcmp(ICMP_ECHOREPLY, 0, body);
+        ++sent;
+    }
+    return sent;
 }
 
 void IcmpResponder::send(Answer answer) {
@@ -139,6 +165,9 @@ void IcmpResponder::send(Answer answer) {
             body = error;
             put16(body, quotedIcmp + kIcmpOffsetSequence, requestSequence() + 1);
             sendIcmp(ICMP_DEST_UNREACH, ICMP_HOST_UNREACH, body);
+            return;
+        case Answer::ReplyFromOtherAddress:
+            sendIcmp(ICMP_ECHOREPLY, 0, echo, "127.0.0.2");
             return;
         case Answer::UnreachableOtherDestination:
             // The same echo, as if it had been sent to 127.0.0.2.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <atomic>
 #include <cstdint>
 #include <optional>
 
@@ -18,6 +19,7 @@ public:
         UnreachableOtherId,
         UnreachableOtherSequence,
         UnreachableOtherDestination,
+        ReplyFromOtherAddress,  // the right reply, but sent from 127.0.0.2
     };
 
     IcmpResponder();
@@ -30,11 +32,15 @@ public:
     // Waits up to ms for an echo request to 127.0.0.1 and keeps it (IP header included).
     bool waitForRequest(int ms);
     void send(Answer answer);
+    // Sends replies to some other echo (the request's id, another sequence) as fast as it
+    // can until `stop` is set; returns how many went out.
+    long flood(const std::atomic<bool>& stop);
 
 private:
     uint16_t requestId() const;
     uint16_t requestSequence() const;
-    void sendIcmp(uint8_t type, uint8_t code, const QByteArray& body);
+    // Sends from 127.0.0.1, or from `source` (an address of this host) when given.
+    void sendIcmp(uint8_t type, uint8_t code, const QByteArray& body, const char* source = nullptr);
     // The request's IP header and the start of its ICMP part, as an ICMP error quotes them.
     QByteArray quote() const;
 

@@ -1,5 +1,8 @@
+#include <arpa/inet.h>
+#include <grp.h>
 #include <netdb.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QElapsedTimer>
@@ -32,6 +35,8 @@ const char* outcomeName(IcmpClient::Outcome outcome) {
             return "Timeout";
         case IcmpClient::Outcome::OtherReply:
             return "OtherReply";
+        case IcmpClient::Outcome::PortAnswered:
+            return "PortAnswered";
     }
     return "?";
 }
@@ -54,6 +59,109 @@ QString pingError(IcmpClient& client) {
     }
 }
 
+// A TCP socket listening on 127.0.0.1: the kernel completes connections to it on its own.
+class Listener {
+public:
+    Listener() : m_fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+            ::listen(m_fd, 16) == 0 &&
+            ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+            m_port = ntohs(address.sin_port);
+        }
+    }
+    ~Listener() { ::close(m_fd); }
+    Listener(const Listener&) = delete;
+    Listener& operator=(const Listener&) = delete;
+    uint16_t port() const { return m_port; }
+
+private:
+    int m_fd;
+    uint16_t m_port = 0;
+};
+
+// A port of 127.0.0.1 on which nothing listens.
+uint16_t closedPort() {
+    const Listener listener;
+    return listener.port();
+}
+
+constexpr uid_t kNobody = 65534;
+constexpr gid_t kNoGroup = 65534;
+
+// Pings from a child process that runs as nobody:nogroup with no capability, as the
+// installed desk runs; returns the outcome's name, or what went wrong.
+QByteArray pingUnprivileged(const QString& host, uint16_t port) {
+    int pipe[2];
+    if (::pipe(pipe) != 0) {
+        return "no pipe";
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipe[0]);
+        QByteArray result;
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(kNoGroup, kNoGroup, kNoGroup) != 0 ||
+            ::setresuid(kNobody, kNobody, kNobody) != 0) {
+            result = "cannot drop privileges";
+        } else if (const int raw = ::socket(AF_INET, SOCK_RAW, IPPROTO_ICMP); raw >= 0) {
+            result = "a raw socket is still allowed";
+        } else {
+            IcmpClient client;
+            client.setHost(host);
+            client.setPort(port);
+            try {
+                result = outcomeName(client.ping());
+            } catch (const DeskError& e) {
+                result = "error: " + e.message().toUtf8();
+            }
+        }
+        (void)!::write(pipe[1], result.constData(), result.size());
+        ::_exit(0);
+    }
+    ::close(pipe[1]);
+    QByteArray result;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(pipe[0], buffer, sizeof buffer)) > 0;) {
+        result.append(buffer, n);
+    }
+    ::close(pipe[0]);
+    ::waitpid(child, nullptr, 0);
+    return result;
+}
+
+// A name with two addresses: first 10.9.0.2, behind a link with nobody at its other end, so
+// that nothing there ever answers; then 127.0.0.1. The resolver is told to keep that order.
+NetNamespace::Setup twoAddresses(NetNamespace::Setup setup) {
+    setup.commands << QStringLiteral("ip link add v0 type veth peer name v1")
+                   << QStringLiteral("ip addr add 10.9.0.1/24 dev v0")
+                   << QStringLiteral("ip link set v0 up");
+    setup.files = {{QStringLiteral("/etc/hosts"),
+                    "127.0.0.1 localhost\n10.9.0.2 cluster.test\n127.0.0.1 cluster.test\n"},
+                   {QStringLiteral("/etc/gai.conf"), "precedence ::ffff:10.9.0.0/120 100\n"}};
+    return setup;
+}
+
+QStringList addressesOf(const QString& host) {
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    QStringList addresses;
+    if (::getaddrinfo(host.toUtf8().constData(), nullptr, &hints, &found) == 0) {
+        for (const addrinfo* a = found; a != nullptr; a = a->ai_next) {
+            char text[INET_ADDRSTRLEN];
+            ::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(a->ai_addr)->sin_addr, text,
+                        sizeof text);
+            addresses << QString::fromLatin1(text);
+        }
+        ::freeaddrinfo(found);
+    }
+    return addresses;
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(Where)
@@ -71,6 +179,14 @@ private slots:
     void sendFails();
     void unresolvable_data();
     void unresolvable();
+    void floodEndsInTime_data();
+    void floodEndsInTime();
+    void portWhenEchoIsDropped_data();
+    void portWhenEchoIsDropped();
+    void anyAddressOfTheName_data();
+    void anyAddressOfTheName();
+    void unprivileged_data();
+    void unprivileged();
 };
 
 void IcmpClientTest::echoReply_data() {
@@ -139,8 +255,12 @@ void IcmpClientTest::answers_data() {
     QTest::addColumn<Where>("where");
     QTest::addColumn<QList<A>>("answers");
     QTest::addColumn<O>("expected");
-    const QList<A> foreign{A::ReplyOtherId, A::ReplyOtherSequence, A::UnreachableOtherId,
-                           A::UnreachableOtherSequence, A::UnreachableOtherDestination};
+    const QList<A> foreign{A::ReplyOtherId,
+                           A::ReplyOtherSequence,
+                           A::UnreachableOtherId,
+                           A::UnreachableOtherSequence,
+                           A::UnreachableOtherDestination,
+                           A::ReplyFromOtherAddress};
     for (const Where where : {Where::RawSockets, Where::DatagramSockets}) {
         const char* socket = where == Where::RawSockets ? "raw" : "datagram";
         QTest::addRow("%s: reply", socket) << where << QList<A>{A::Reply} << O::EchoReply;
@@ -148,6 +268,8 @@ void IcmpClientTest::answers_data() {
             << where << QList<A>{A::Unreachable} << O::OtherReply;
         QTest::addRow("%s: time exceeded", socket)
             << where << QList<A>{A::TimeExceeded} << O::OtherReply;
+        QTest::addRow("%s: the reply, but from another address", socket)
+            << where << QList<A>{A::ReplyFromOtherAddress} << O::Timeout;
         QTest::addRow("%s: answers to other echoes only", socket) << where << foreign << O::Timeout;
         QTest::addRow("%s: other echoes, then the reply", socket)
             << where << foreign + QList<A>{A::Reply} << O::EchoReply;
@@ -237,6 +359,144 @@ void IcmpClientTest::unresolvable() {
     QVERIFY2(message.contains(QStringLiteral("'%1'").arg(host)), qPrintable(message));
     QVERIFY2(message.contains(QString::fromLocal8Bit(::gai_strerror(rc))), qPrintable(message));
     QVERIFY2(elapsed.elapsed() < 5000, qPrintable(QString::number(elapsed.elapsed())));
+}
+
+void IcmpClientTest::floodEndsInTime_data() {
+    QTest::addColumn<Where>("where");
+    QTest::newRow("raw socket") << Where::RawSockets;
+    QTest::newRow("datagram socket") << Where::DatagramSockets;
+}
+
+// Replies to some other echo pour in during the whole wait: the probe still ends at its
+// time-out, however busy its socket is.
+void IcmpClientTest::floodEndsInTime() {
+    QFETCH(Where, where);
+    if (!NetNamespace::inside()) {
+        auto setup = setupFor(where);
+        setup.answerEcho = false;
+        NetNamespace::rerun(setup);
+        return;
+    }
+    IcmpResponder responder;
+    QVERIFY2(responder.isOpen(), "the responder needs a raw ICMP socket");
+    std::atomic<bool> stop{false};
+    bool requested = false;
+    long flooded = 0;
+    std::thread far([&] {
+        requested = responder.waitForRequest(3000);
+        if (requested) {
+            flooded = responder.flood(stop);
+        }
+    });
+    IcmpClient client;
+    client.setHost(QStringLiteral("127.0.0.1"));
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const auto outcome = client.ping();
+    const qint64 took = elapsed.elapsed();
+    stop = true;
+    far.join();
+    QVERIFY2(requested, "no echo request reached the responder");
+    QCOMPARE(outcomeName(outcome), "Timeout");
+    qInfo("%ld unrelated replies during the wait of %lld ms", flooded, took);
+    // A hang guard, not a speed test: the flood never stops by itself.
+    QVERIFY2(took < 3000, qPrintable(QString::number(took)));
+}
+
+void IcmpClientTest::portWhenEchoIsDropped_data() {
+    QTest::addColumn<Where>("where");
+    QTest::addColumn<bool>("listening");
+    QTest::addColumn<IcmpClient::Outcome>("expected");
+    using O = IcmpClient::Outcome;
+    QTest::newRow("raw socket, listening") << Where::RawSockets << true << O::PortAnswered;
+    QTest::newRow("datagram socket, listening")
+        << Where::DatagramSockets << true << O::PortAnswered;
+    QTest::newRow("raw socket, nothing listens") << Where::RawSockets << false << O::OtherReply;
+    QTest::newRow("datagram socket, nothing listens")
+        << Where::DatagramSockets << false << O::OtherReply;
+}
+
+// A host that drops echo but accepts connections on the database port is reachable; one
+// that drops echo and refuses the port is not.
+void IcmpClientTest::portWhenEchoIsDropped() {
+    QFETCH(Where, where);
+    QFETCH(bool, listening);
+    QFETCH(IcmpClient::Outcome, expected);
+    if (!NetNamespace::inside()) {
+        auto setup = setupFor(where);
+        setup.answerEcho = false;
+        NetNamespace::rerun(setup);
+        return;
+    }
+    const Listener listener;
+    IcmpClient client;
+    client.setHost(QStringLiteral("127.0.0.1"));
+    client.setPort(listening ? listener.port() : closedPort());
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QCOMPARE(outcomeName(client.ping()), outcomeName(expected));
+    QVERIFY2(elapsed.elapsed() < 3000, qPrintable(QString::number(elapsed.elapsed())));
+}
+
+void IcmpClientTest::anyAddressOfTheName_data() {
+    QTest::addColumn<Where>("where");
+    QTest::addColumn<bool>("answerEcho");
+    QTest::addColumn<IcmpClient::Outcome>("expected");
+    using O = IcmpClient::Outcome;
+    QTest::newRow("echo, raw socket") << Where::RawSockets << true << O::EchoReply;
+    QTest::newRow("echo, datagram socket") << Where::DatagramSockets << true << O::EchoReply;
+    QTest::newRow("port, echo dropped") << Where::DatagramSockets << false << O::PortAnswered;
+}
+
+// Of the two addresses of the name, only the second answers.
+void IcmpClientTest::anyAddressOfTheName() {
+    QFETCH(Where, where);
+    QFETCH(bool, answerEcho);
+    QFETCH(IcmpClient::Outcome, expected);
+    if (!NetNamespace::inside()) {
+        auto setup = twoAddresses(setupFor(where));
+        setup.answerEcho = answerEcho;
+        NetNamespace::rerun(setup);
+        return;
+    }
+    QCOMPARE(addressesOf(QStringLiteral("cluster.test")),
+             QStringList({QStringLiteral("10.9.0.2"), QStringLiteral("127.0.0.1")}));
+    const Listener listener;
+    IcmpClient client;
+    client.setHost(QStringLiteral("cluster.test"));
+    client.setPort(listener.port());
+    QCOMPARE(outcomeName(client.ping()), outcomeName(expected));
+}
+
+void IcmpClientTest::unprivileged_data() {
+    QTest::addColumn<bool>("datagramSockets");
+    QTest::addColumn<bool>("answerEcho");
+    QTest::addColumn<bool>("listening");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("datagram sockets allowed") << true << true << false << QByteArray("EchoReply");
+    QTest::newRow("no ICMP socket, port open")
+        << false << true << true << QByteArray("PortAnswered");
+    QTest::newRow("no ICMP socket, echo dropped, port open")
+        << false << false << true << QByteArray("PortAnswered");
+    QTest::newRow("no ICMP socket, port closed")
+        << false << true << false << QByteArray("OtherReply");
+}
+
+// The desk holds no privilege: as nobody, where ping_group_range allows datagram ICMP the
+// echo goes out that way, and elsewhere the port answers for the host.
+void IcmpClientTest::unprivileged() {
+    QFETCH(bool, datagramSockets);
+    QFETCH(bool, answerEcho);
+    QFETCH(bool, listening);
+    QFETCH(QByteArray, expected);
+    if (!NetNamespace::inside()) {
+        NetNamespace::rerun({.answerEcho = answerEcho, .datagramSockets = datagramSockets});
+        return;
+    }
+    const Listener listener;
+    QCOMPARE(
+        pingUnprivileged(QStringLiteral("127.0.0.1"), listening ? listener.port() : closedPort()),
+        expected);
 }
 
 QTEST_GUILESS_MAIN(IcmpClientTest)

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
+#include <QStringList>
+#include <utility>
 
 // Runs a test row again in a private network namespace of its own, so that ICMP tests can
 // switch loopback and kernel settings without touching the machine's network.
@@ -16,6 +20,11 @@ struct Setup {
     bool loopbackUp = true;
     bool answerEcho = true;        // false: the kernel ignores every echo request
     bool datagramSockets = false;  // true: everyone may open ICMP datagram sockets
+    // Files laid over the machine's own for the run, as path and content (say, /etc/hosts);
+    // the run then has a private mount namespace too.
+    QList<std::pair<QString, QByteArray>> files = {};
+    // Shell commands run in the namespace after the settings above (say, `ip link add`).
+    QStringList commands = {};
 };
 
 // True in the re-executed test process.

@@ -1,74 +1,33 @@
 #include "platform/services/IcmpClient.h"
 
-#include <arpa/inet.h>
-#include <linux/errqueue.h>
 #include <netdb.h>
-#include <netinet/ip.h>
-#include <netinet/ip_icmp.h>
 #include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
-#include <QRandomGenerator>
+#include <QList>
 #include <algorithm>
-#include <array>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <optional>
+#include <memory>
+#include <vector>
 
 #include "platform/errors/DeskError.h"
+#include "platform/services/IcmpEcho.h"
+#include "platform/services/PortProbe.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr char kPayload[] = "adminloket echo 0123456789abcdef";
-constexpr size_t kPayloadSize = sizeof(kPayload) - 1;
-constexpr size_t kEchoSize = ICMP_MINLEN + kPayloadSize;
-
-std::atomic<uint16_t> g_sequence{0};
-
 QString systemError(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-class Socket {
-public:
-    explicit Socket(int fd) : m_fd(fd) {}
-    ~Socket() {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-    }
-    Socket(const Socket&) = delete;
-    Socket& operator=(const Socket&) = delete;
-    int fd() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
-uint16_t checksum(const uint8_t* data, size_t size) {
-    uint32_t sum = 0;
-    for (size_t i = 0; i + 1 < size; i += 2) {
-        sum += static_cast<uint32_t>(data[i] << 8 | data[i + 1]);
-    }
-    if (size % 2 != 0) {
-        sum += static_cast<uint32_t>(data[size - 1] << 8);
-    }
-    while (sum >> 16 != 0) {
-        sum = (sum & 0xffff) + (sum >> 16);
-    }
-    return htons(static_cast<uint16_t>(~sum));
-}
-
-in_addr resolve(const QString& host) {
+// Every IPv4 address of the host, in the resolver's order, each once.
+QList<in_addr> resolve(const QString& host) {
     addrinfo hints{};
     hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_RAW;
-    hints.ai_protocol = IPPROTO_ICMP;
+    hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
     const QByteArray name = host.toUtf8();
     const int rc = ::getaddrinfo(name.constData(), nullptr, &hints, &found);
@@ -76,208 +35,194 @@ in_addr resolve(const QString& host) {
         throw DeskError(QStringLiteral("Cannot resolve the host '%1': %2")
                             .arg(host, QString::fromLocal8Bit(::gai_strerror(rc))));
     }
-    const in_addr address = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr;
+    QList<in_addr> addresses;
+    for (const addrinfo* a = found; a != nullptr; a = a->ai_next) {
+        const in_addr address = reinterpret_cast<const sockaddr_in*>(a->ai_addr)->sin_addr;
+        const bool known = std::any_of(addresses.begin(), addresses.end(),
+                                       [&](in_addr b) { return b.s_addr == address.s_addr; });
+        if (!known) {
+            addresses.append(address);
+        }
+    }
     ::freeaddrinfo(found);
-    return address;
+    return addresses;
 }
 
-// The echo this call sends; what comes back is matched against it.
-struct Echo {
-    in_addr target;
-    uint16_t id;
-    uint16_t sequence;
-    bool datagram;  // an ICMP datagram socket: the kernel picks the id and filters by it
-};
+// One probe: the echoes, then the connections, and the answers as they come.
+class Probe {
+public:
+    Probe(const QString& host, uint16_t port, std::chrono::milliseconds timeout)
+        : m_host(host),
+          m_port(port),
+          m_targets(resolve(host)),
+          m_start(Clock::now()),
+          m_deadline(m_start + timeout),
+          m_echo(m_targets),
+          m_echoPending(m_targets.size(), false),
+          m_ports(m_targets.size()) {
+        // The echo has the first quarter of the time to itself, so that a host that
+        // answers it is not also asked for a connection.
+        m_portsFrom = m_echo.isOpen() ? m_start + timeout / 4 : m_start;
+    }
 
-// An ICMP header at the start of data that belongs to our echo: our request (quoted in an
-// error) or its reply, by type, id and sequence.
-bool isOurs(const Echo& echo, const uint8_t* data, size_t size, uint8_t type) {
-    if (size < ICMP_MINLEN) {
+    IcmpClient::Outcome run() {
+        sendEchoes();
+        for (;;) {
+            const auto now = Clock::now();
+            if (now >= m_deadline) {
+                break;
+            }
+            if (startPorts(now)) {
+                return IcmpClient::Outcome::PortAnswered;
+            }
+            if (nothingPending()) {
+                break;
+            }
+            if (waitAndRead(now)) {
+                return m_outcome;
+            }
+        }
+        if (!m_anythingSent) {
+            throw DeskError(m_firstError);
+        }
+        return m_errorAnswered ? IcmpClient::Outcome::OtherReply : IcmpClient::Outcome::Timeout;
+    }
+
+private:
+    void noteError(const QString& error) {
+        if (m_firstError.isEmpty()) {
+            m_firstError = error;
+        }
+    }
+
+    void sendEchoes() {
+        if (!m_echo.isOpen()) {
+            noteError(QStringLiteral("Cannot open an ICMP socket: %1")
+                          .arg(systemError(m_echo.openError())));
+            return;
+        }
+        for (qsizetype i = 0; i < m_targets.size(); ++i) {
+            const int error = m_echo.send(i);
+            m_echoPending[i] = error == 0;
+            m_anythingSent |= error == 0;
+            if (error != 0) {
+                noteError(QStringLiteral("Cannot send the echo request to '%1': %2")
+                              .arg(m_host, systemError(error)));
+            }
+        }
+    }
+
+    // A connection is tried once the echo's quarter is over, or at once for an address
+    // whose echo came to nothing. True when one is made at once.
+    bool startPorts(Clock::time_point now) {
+        if (m_port == 0) {
+            return false;
+        }
+        for (qsizetype i = 0; i < m_targets.size(); ++i) {
+            if (m_ports[i] || (now < m_portsFrom && m_echoPending[i])) {
+                continue;
+            }
+            m_ports[i] = std::make_unique<PortProbe>(m_targets.at(i), m_port);
+            const PortProbe& port = *m_ports[i];
+            if (port.failedAtOnce()) {
+                noteError(QStringLiteral("Cannot connect to '%1' port %2: %3")
+                              .arg(m_host)
+                              .arg(m_port)
+                              .arg(systemError(port.error())));
+                continue;
+            }
+            m_anythingSent = true;
+            if (port.state() == PortProbe::State::Connected) {
+                return true;
+            }
+            m_errorAnswered |= port.state() == PortProbe::State::Failed;
+        }
         return false;
     }
-    icmphdr header;
-    std::memcpy(&header, data, sizeof header);
-    return header.type == type && ntohs(header.un.echo.sequence) == echo.sequence &&
-           (echo.datagram || ntohs(header.un.echo.id) == echo.id);
-}
 
-bool isErrorType(uint8_t type) {
-    return type == ICMP_DEST_UNREACH || type == ICMP_SOURCE_QUENCH || type == ICMP_REDIRECT ||
-           type == ICMP_TIME_EXCEEDED || type == ICMP_PARAMETERPROB;
-}
+    bool portsToStart() const {
+        return m_port != 0 && std::any_of(m_ports.begin(), m_ports.end(),
+                                          [](const auto& p) { return p == nullptr; });
+    }
 
-// One IPv4 packet as a raw socket delivers it, with its ICMP part. Returns how it answers
-// our echo, or nothing when it is not about our echo at all.
-std::optional<IcmpClient::Outcome> classifyRaw(const Echo& echo, const uint8_t* data, size_t size) {
-    if (size < sizeof(iphdr)) {
-        return {};
+    bool nothingPending() const {
+        const bool echoes =
+            std::any_of(m_echoPending.begin(), m_echoPending.end(), [](bool b) { return b; });
+        const bool ports = std::any_of(m_ports.begin(), m_ports.end(), [](const auto& p) {
+            return p && p->state() == PortProbe::State::Pending;
+        });
+        return !echoes && !ports && !portsToStart();
     }
-    iphdr ip;
-    std::memcpy(&ip, data, sizeof ip);
-    const size_t ipLength = ip.ihl * 4u;
-    if (ip.protocol != IPPROTO_ICMP || ipLength < sizeof ip || size < ipLength + ICMP_MINLEN) {
-        return {};
-    }
-    const uint8_t* icmp = data + ipLength;
-    const size_t icmpSize = size - ipLength;
-    if (isOurs(echo, icmp, icmpSize, ICMP_ECHOREPLY)) {
-        return IcmpClient::Outcome::EchoReply;
-    }
-    if (!isErrorType(icmp[0])) {
-        return {};
-    }
-    // An error quotes the IP header and the first eight bytes of the packet it is about.
-    const uint8_t* quoted = icmp + ICMP_MINLEN;
-    const size_t quotedSize = icmpSize - ICMP_MINLEN;
-    if (quotedSize < sizeof(iphdr)) {
-        return {};
-    }
-    iphdr inner;
-    std::memcpy(&inner, quoted, sizeof inner);
-    const size_t innerLength = inner.ihl * 4u;
-    if (inner.protocol != IPPROTO_ICMP || inner.daddr != echo.target.s_addr ||
-        innerLength < sizeof inner || quotedSize < innerLength + ICMP_MINLEN) {
-        return {};
-    }
-    if (isOurs(echo, quoted + innerLength, quotedSize - innerLength, ICMP_ECHO)) {
-        return IcmpClient::Outcome::OtherReply;
-    }
-    return {};
-}
 
-// An ICMP error the kernel matched to our datagram socket by id; it hands back the ICMP
-// part of the request it quotes, and that request's destination as the message's address.
-std::optional<IcmpClient::Outcome> readErrorQueue(const Echo& echo, int fd) {
-    std::array<uint8_t, 512> data;
-    std::array<char, 512> control;
-    iovec io{data.data(), data.size()};
-    sockaddr_in destination{};
-    msghdr message{};
-    message.msg_name = &destination;
-    message.msg_namelen = sizeof destination;
-    message.msg_iov = &io;
-    message.msg_iovlen = 1;
-    message.msg_control = control.data();
-    message.msg_controllen = control.size();
-    const ssize_t size = ::recvmsg(fd, &message, MSG_ERRQUEUE | MSG_DONTWAIT);
-    if (size < 0 || destination.sin_addr.s_addr != echo.target.s_addr) {
-        return {};
-    }
-    for (cmsghdr* c = CMSG_FIRSTHDR(&message); c != nullptr; c = CMSG_NXTHDR(&message, c)) {
-        if (c->cmsg_level != IPPROTO_IP || c->cmsg_type != IP_RECVERR) {
-            continue;
+    // One wait, until something arrives, the connections are due or the deadline. True
+    // when the probe has its answer.
+    bool waitAndRead(Clock::time_point now) {
+        std::vector<pollfd> waiting;
+        if (m_echo.isOpen()) {
+            waiting.push_back({m_echo.fd(), POLLIN, 0});
         }
-        sock_extended_err error;
-        std::memcpy(&error, CMSG_DATA(c), sizeof error);
-        if (error.ee_origin == SO_EE_ORIGIN_ICMP &&
-            isOurs(echo, data.data(), static_cast<size_t>(size), ICMP_ECHO)) {
-            return IcmpClient::Outcome::OtherReply;
+        std::vector<qsizetype> portOf;
+        for (qsizetype i = 0; i < m_targets.size(); ++i) {
+            if (m_ports[i] && m_ports[i]->state() == PortProbe::State::Pending) {
+                waiting.push_back({m_ports[i]->fd(), POLLOUT, 0});
+                portOf.push_back(i);
+            }
         }
-    }
-    return {};
-}
-
-std::optional<IcmpClient::Outcome> readAnswer(const Echo& echo, int fd) {
-    std::array<uint8_t, 1500> data;
-    const ssize_t size = ::recv(fd, data.data(), data.size(), MSG_DONTWAIT);
-    if (size < 0) {
-        return {};
-    }
-    if (!echo.datagram) {
-        return classifyRaw(echo, data.data(), static_cast<size_t>(size));
-    }
-    // A datagram socket delivers the ICMP part only, and only replies to its own id.
-    if (isOurs(echo, data.data(), static_cast<size_t>(size), ICMP_ECHOREPLY)) {
-        return IcmpClient::Outcome::EchoReply;
-    }
-    return {};
-}
-
-int openSocket(bool& datagram) {
-    int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_ICMP);
-    datagram = fd >= 0;
-    if (fd < 0) {
-        fd = ::socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP);
-    }
-    if (fd < 0) {
-        throw DeskError(QStringLiteral("Cannot open an ICMP socket: %1").arg(systemError(errno)));
-    }
-    return fd;
-}
-
-std::array<uint8_t, kEchoSize> echoRequest(const Echo& echo) {
-    std::array<uint8_t, kEchoSize> request{};
-    icmphdr header{};
-    header.type = ICMP_ECHO;
-    header.un.echo.id = htons(echo.id);
-    header.un.echo.sequence = htons(echo.sequence);
-    std::memcpy(request.data(), &header, sizeof header);
-    std::memcpy(request.data() + ICMP_MINLEN, kPayload, kPayloadSize);
-    header.checksum = checksum(request.data(), request.size());
-    std::memcpy(request.data(), &header, sizeof header);
-    return request;
-}
-
-// Waits until the deadline for an answer to our echo, passing over everything else.
-IcmpClient::Outcome waitForAnswer(const Echo& echo, int fd, Clock::time_point deadline) {
-    for (;;) {
-        const auto left =
-            std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        pollfd waiting{fd, POLLIN, 0};
-        const int ready = ::poll(&waiting, 1, static_cast<int>(std::max<long long>(0, left)));
-        if (ready < 0 && errno == EINTR) {
-            continue;
-        }
-        if (ready < 0) {
+        const auto until = portsToStart() ? std::min(m_deadline, m_portsFrom) : m_deadline;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - now).count();
+        const int ready =
+            ::poll(waiting.data(), waiting.size(), static_cast<int>(std::max<long long>(0, left)));
+        if (ready < 0 && errno != EINTR) {
             throw DeskError(
                 QStringLiteral("Cannot wait for the echo reply: %1").arg(systemError(errno)));
         }
-        if (ready == 0) {
-            return IcmpClient::Outcome::Timeout;
+        if (ready <= 0) {
+            return false;
         }
-        if ((waiting.revents & POLLERR) != 0) {
-            if (echo.datagram) {
-                if (const auto outcome = readErrorQueue(echo, fd)) {
-                    return *outcome;
+        const size_t firstPort = m_echo.isOpen() ? 1 : 0;
+        if (m_echo.isOpen() && waiting[0].revents != 0) {
+            for (const IcmpEcho::Answer& answer : m_echo.receive(waiting[0].revents)) {
+                if (answer.echoReply) {
+                    m_outcome = IcmpClient::Outcome::EchoReply;
+                    return true;
                 }
-            }
-            // A raw socket also flags some ICMP errors as a pending socket error; the packet
-            // itself arrives as data. Clear the flag so that poll waits again.
-            int pending = 0;
-            socklen_t length = sizeof pending;
-            ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &pending, &length);
-        }
-        if ((waiting.revents & POLLIN) != 0) {
-            if (const auto outcome = readAnswer(echo, fd)) {
-                return *outcome;
+                m_echoPending[answer.target] = false;
+                m_errorAnswered = true;
             }
         }
+        for (size_t k = 0; k < portOf.size(); ++k) {
+            if (waiting[firstPort + k].revents == 0) {
+                continue;
+            }
+            PortProbe& port = *m_ports[portOf[k]];
+            port.update();
+            if (port.state() == PortProbe::State::Connected) {
+                m_outcome = IcmpClient::Outcome::PortAnswered;
+                return true;
+            }
+            m_errorAnswered = true;
+        }
+        return false;
     }
-}
+
+    QString m_host;
+    uint16_t m_port;
+    QList<in_addr> m_targets;
+    Clock::time_point m_start;
+    Clock::time_point m_deadline;
+    Clock::time_point m_portsFrom;
+    IcmpEcho m_echo;
+    std::vector<bool> m_echoPending;
+    std::vector<std::unique_ptr<PortProbe>> m_ports;
+    bool m_anythingSent = false;
+    bool m_errorAnswered = false;
+    QString m_firstError;
+    IcmpClient::Outcome m_outcome = IcmpClient::Outcome::Timeout;
+};
 
 }  // namespace
 
 IcmpClient::Outcome IcmpClient::ping() {
-    Echo echo{};
-    echo.target = resolve(m_host);
-    Socket socket(openSocket(echo.datagram));
-    if (echo.datagram) {
-        const int on = 1;
-        ::setsockopt(socket.fd(), IPPROTO_IP, IP_RECVERR, &on, sizeof on);
-    }
-    // A datagram socket replaces the id with its own.
-    echo.id = static_cast<uint16_t>(QRandomGenerator::global()->bounded(1, 0x10000));
-    echo.sequence = ++g_sequence;
-
-    const auto request = echoRequest(echo);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_addr = echo.target;
-    if (::sendto(socket.fd(), request.data(), request.size(), 0,
-                 reinterpret_cast<const sockaddr*>(&to), sizeof to) < 0) {
-        throw DeskError(QStringLiteral("Cannot send the echo request to '%1': %2")
-                            .arg(m_host, systemError(errno)));
-    }
-    return waitForAnswer(echo, socket.fd(),
-                         Clock::now() + std::chrono::milliseconds(std::max(0, m_receiveTimeout)));
+    Probe probe(m_host, m_port, std::chrono::milliseconds(std::max(0, m_receiveTimeout)));
+    return probe.run();
 }
