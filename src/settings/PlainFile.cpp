@@ -90,7 +90,7 @@ Descriptor unnamedFile(const QString& path, const QByteArray& data, mode_t mode,
     }
     // Best effort for the group: a writer may hand the file only to a group of its own.
     if (group != static_cast<gid_t>(-1)) {
-        (void)::fchown(file.fd(), static_cast<uid_t>(-1), group);
+        [[maybe_unused]] const int kept = ::fchown(file.fd(), static_cast<uid_t>(-1), group);
     }
     if (::fchmod(file.fd(), mode) != 0 || !writeAll(file.fd(), data) || ::fsync(file.fd()) != 0) {
         fail(path, errno);
