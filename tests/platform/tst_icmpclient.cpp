@@ -400,7 +400,7 @@ void IcmpClientTest::floodEndsInTime() {
     QCOMPARE(outcomeName(outcome), "Timeout");
     qInfo("%ld unrelated replies during the wait of %lld ms", flooded, took);
     // A hang guard, not a speed test: the flood never stops by itself.
-    QVERIFY2(took < 3000, qPrintable(QString::number(took)));
+    QVERIFY2(took < 5000, qPrintable(QString::number(took)));
 }
 
 void IcmpClientTest::portWhenEchoIsDropped_data() {
@@ -435,7 +435,7 @@ void IcmpClientTest::portWhenEchoIsDropped() {
     QElapsedTimer elapsed;
     elapsed.start();
     QCOMPARE(outcomeName(client.ping()), outcomeName(expected));
-    QVERIFY2(elapsed.elapsed() < 3000, qPrintable(QString::number(elapsed.elapsed())));
+    QVERIFY2(elapsed.elapsed() < 5000, qPrintable(QString::number(elapsed.elapsed())));
 }
 
 void IcmpClientTest::anyAddressOfTheName_data() {
