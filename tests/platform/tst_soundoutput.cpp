@@ -135,6 +135,33 @@ private:
     int m_saved;
 };
 
+// The default sound: 150 ms of 880 Hz, about 2 * 880 * 0.15 = 264 zero crossings.
+void verifyBeep(const QString& capture) {
+    const Samples beep = readSound(capture);
+    QCOMPARE(beep.channels, 1);
+    QVERIFY2(std::abs(beep.seconds() - 0.150) < 0.005, qPrintable(QString::number(beep.seconds())));
+    const int crossings = zeroCrossings(beep);
+    QVERIFY2(std::abs(crossings - 264) <= 6, qPrintable(QString::number(crossings)));
+}
+
+// A WAV file whose RIFF and data chunk sizes claim about four billion bytes, more than
+// a billion frames, whatever it really holds.
+bool claimBillionsOfFrames(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite)) {
+        return false;
+    }
+    QByteArray bytes = f.readAll();
+    const qsizetype data = bytes.indexOf("data");
+    if (!bytes.startsWith("RIFF") || data < 0) {
+        return false;
+    }
+    const QByteArray huge("\xf0\xff\xff\xff", 4);
+    bytes.replace(4, 4, huge);
+    bytes.replace(data + 4, 4, huge);
+    return f.seek(0) && f.write(bytes) == bytes.size();
+}
+
 }  // namespace
 
 class SoundOutputTest : public QObject {
@@ -149,7 +176,8 @@ private slots:
     void noDevice();
     void unplayableFilePlaysTheBeep_data();
     void unplayableFilePlaysTheBeep();
-    void longSoundIsCut();
+    void soundBeyondTheCapPlaysTheBeep_data();
+    void soundBeyondTheCapPlaysTheBeep();
 };
 
 void SoundOutputTest::playsTheWholeSound_data() {
@@ -283,25 +311,52 @@ void SoundOutputTest::unplayableFilePlaysTheBeep() {
     SoundOutput::playFile(path);
     const qint64 ms = elapsed.elapsed();
     QVERIFY2(ms >= 140 && ms < 5000, qPrintable(QString::number(ms)));
-
-    // The beep: 150 ms of 880 Hz, about 2 * 880 * 0.15 = 264 zero crossings.
-    const Samples beep = readSound(alsa.capture());
-    QCOMPARE(beep.channels, 1);
-    QVERIFY2(std::abs(beep.seconds() - 0.150) < 0.005, qPrintable(QString::number(beep.seconds())));
-    const int crossings = zeroCrossings(beep);
-    QVERIFY2(std::abs(crossings - 264) <= 6, qPrintable(QString::number(crossings)));
+    verifyBeep(alsa.capture());
 }
 
-void SoundOutputTest::longSoundIsCut() {
+void SoundOutputTest::soundBeyondTheCapPlaysTheBeep_data() {
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<double>("seconds");
+    QTest::addColumn<bool>("claimsBillions");
+    QTest::addColumn<bool>("beep");
+    // What the file really holds decides, never what its header says.
+    QTest::newRow("header claims billions, half a second inside")
+        << 8000 << 1 << 0.5 << true << false;
+    QTest::newRow("11 seconds") << 8000 << 1 << 11.0 << false << true;
+    QTest::newRow("11 seconds, header claims billions") << 8000 << 1 << 11.0 << true << true;
+    // Three seconds, but 8 channels at 48 kHz: more samples than the cap allows.
+    QTest::newRow("3 seconds of 8 channels") << 48000 << 8 << 3.0 << false << true;
+}
+
+void SoundOutputTest::soundBeyondTheCapPlaysTheBeep() {
+    QFETCH(int, rate);
+    QFETCH(int, channels);
+    QFETCH(double, seconds);
+    QFETCH(bool, claimsBillions);
+    QFETCH(bool, beep);
     const AlsaConfig alsa = AlsaConfig::capturing();
-    const QString path = alsa.file(QStringLiteral("long.wav"));
-    QVERIFY(writeSound(path, sawTooth(8000, 1, 31), SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+    const QString path = alsa.file(QStringLiteral("cue.wav"));
+    const Samples sound = sawTooth(rate, channels, seconds);
+    QVERIFY(writeSound(path, sound, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+    if (claimsBillions) {
+        QVERIFY(claimBillionsOfFrames(path));
+    }
+
     QElapsedTimer elapsed;
     elapsed.start();
     SoundOutput::playFile(path);
     const qint64 ms = elapsed.elapsed();
-    QVERIFY2(ms >= 29500 && ms < 35000, qPrintable(QString::number(ms)));
-    QCOMPARE(readSound(alsa.capture()).frames(), 30 * 8000);
+
+    if (beep) {
+        // The desk is held for the beep only, not for the long sound.
+        QVERIFY2(ms < 2000, qPrintable(QString::number(ms)));
+        verifyBeep(alsa.capture());
+    } else {
+        const Samples played = readSound(alsa.capture());
+        QCOMPARE(played.channels, channels);
+        QCOMPARE(played.frames(), sound.frames());
+    }
 }
 
 QTEST_GUILESS_MAIN(SoundOutputTest)

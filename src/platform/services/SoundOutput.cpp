@@ -17,8 +17,11 @@ using Clock = std::chrono::steady_clock;
 
 SoundOutput::Observer g_observer;
 
-// No single sound plays longer than this; the rest of a longer file is left out.
-constexpr int kLongestSeconds = 30;
+// The most a sound file may decode to, whatever its header claims: ten seconds, and no more
+// samples (all channels counted) than ten seconds of 48 kHz stereo. A longer file plays the
+// short default sound instead, so a cue never holds the desk for long or fills its memory.
+constexpr int kLongestSeconds = 10;
+constexpr sf_count_t kMostSamples = sf_count_t{kLongestSeconds} * 48000 * 2;
 // How long a device may lag behind the sound before playback is cut off.
 constexpr auto kDeviceSlack = std::chrono::seconds(2);
 
@@ -36,7 +39,8 @@ struct Sound {
     }
 };
 
-// The whole file as 16-bit samples, or nothing when it holds no sound libsndfile can read.
+// The whole file as 16-bit samples, or nothing when it holds no sound libsndfile can read
+// or decodes to more than the cap allows.
 std::optional<Sound> decode(const QString& path) {
     SF_INFO info{};
     SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
@@ -46,24 +50,30 @@ std::optional<Sound> decode(const QString& path) {
     Sound sound;
     sound.rate = info.samplerate;
     sound.channels = info.channels;
+    bool fits = false;
     if (sound.rate > 0 && sound.channels > 0) {
-        const sf_count_t limit = static_cast<sf_count_t>(kLongestSeconds) * sound.rate;
+        const sf_count_t cap =
+            std::min(sf_count_t{kLongestSeconds} * sound.rate, kMostSamples / sound.channels);
+        // One frame beyond the cap tells a sound that fits from one that does not; the
+        // buffer grows with what is really read, never with what the header announces.
+        const sf_count_t limit = cap + 1;
         constexpr sf_count_t kChunk = 4096;
         sf_count_t frames = 0;
         while (frames < limit) {
-            sound.samples.resize(static_cast<size_t>((frames + kChunk) * sound.channels));
+            const sf_count_t want = std::min(kChunk, limit - frames);
+            sound.samples.resize(static_cast<size_t>((frames + want) * sound.channels));
             const sf_count_t read =
-                sf_readf_short(file, sound.samples.data() + frames * sound.channels,
-                               std::min(kChunk, limit - frames));
+                sf_readf_short(file, sound.samples.data() + frames * sound.channels, want);
             if (read <= 0) {
                 break;
             }
             frames += read;
         }
         sound.samples.resize(static_cast<size_t>(frames * sound.channels));
+        fits = frames <= cap;
     }
     sf_close(file);
-    if (sound.samples.empty()) {
+    if (!fits || sound.samples.empty()) {
         return {};
     }
     return sound;
