@@ -274,11 +274,11 @@ void TfMain::FormShow() {
 }
 
 void TfMain::openConnectionSettings() {
-    auto* dialog = new TfConnectionConfig(*this, this);
-    fConnectionConfig = dialog;
+    // Made for this opening and freed after it, so openings leave nothing behind.
+    auto dialog = std::make_unique<TfConnectionConfig>(*this, this);
+    fConnectionConfig = dialog.get();
     dialog->setWindowTitle(QStringLiteral("Pengaturan Koneksi Database"));
-    dialog->lbeIP->setText(iniServerName);
-    dialog->lbePort->setText(iniPort);
+    dialog->fill(iniServerName, iniPort);
     centreOnScreen(*dialog);
     dialog->exec();
 }

@@ -9,6 +9,7 @@
 #include "data/Tdm.h"
 #include "desk/TfMain.h"
 #include "platform/errors/Convert.h"
+#include "platform/errors/DeskError.h"
 #include "platform/errors/ErrorReport.h"
 #include "platform/widgets/DeskFont.h"
 #include "platform/widgets/GlyphButton.h"
@@ -31,8 +32,13 @@ TfConnectionConfig::TfConnectionConfig(TfMain& main, QWidget* parent)
     lbePort = new LabeledEdit(QStringLiteral("Nomor Port"), this);
     lbePort->setObjectName(QStringLiteral("lbePort"));
     lbePort->place(16, 88, 49, 23);
-    lbePort->setMaxLength(5);
+    lbePort->setMaxLength(kPortLength);
     lbePort->installEventFilter(this);
+    // A longer port put in by fill() keeps its length as the limit until the operator
+    // shortens it; typing never makes it longer.
+    connect(lbePort, &QLineEdit::textEdited, this, [this](const QString& text) {
+        lbePort->setMaxLength(std::max<int>(kPortLength, static_cast<int>(text.size())));
+    });
     btTest = new GlyphButton(QStyle::SP_DialogApplyButton, QStringLiteral("Test Koneksi !"), this);
     btTest->setObjectName(QStringLiteral("btTest"));
     btTest->setGeometry(16, 128, 113, 25);
@@ -45,6 +51,22 @@ TfConnectionConfig::TfConnectionConfig(TfMain& main, QWidget* parent)
 }
 
 TfConnectionConfig::~TfConnectionConfig() = default;
+
+void TfConnectionConfig::fill(const QString& host, const QString& port) {
+    lbeIP->setText(host);
+    lbePort->setMaxLength(std::max<int>(kPortLength, static_cast<int>(port.size())));
+    lbePort->setText(port);
+}
+
+void TfConnectionConfig::keyPressEvent(QKeyEvent* event) {
+    // No key handling of its own: Esc does not close the dialog, only the test or the
+    // window's close button does.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
 
 bool TfConnectionConfig::eventFilter(QObject* watched, QEvent* event) {
     // Typing into the port field is limited to digits; pasting is not filtered.
@@ -115,15 +137,25 @@ void TfConnectionConfig::btTestClick() {
         MessageBox::information(QStringLiteral("Koneksi ke server berhasil, data akan diupdate!"));
     }
 
-    IniFile = std::make_unique<::IniFile>(Provisioning::configurationFile());
+    save(host, port);
+    close();
+}
+
+void TfConnectionConfig::save(const QString& host, const QString& port) {
+    const QString path = Provisioning::configurationFile();
+    IniFile = std::make_unique<::IniFile>(path);
     try {
         IniFile->writeString(QStringLiteral("connections"), QStringLiteral("server"), host);
         IniFile->writeString(QStringLiteral("connections"), QStringLiteral("port"), port);
         m_main.iniServerName = host;
         m_main.iniPort = port;
-    } catch (const std::exception&) {
-        // A configuration folder that cannot be written: the dialog closes all the same.
+    } catch (const std::exception& e) {
+        IniFile.reset();
+        // The dialog closes all the same, but the operator learns that the settings were
+        // not stored, where and why.
+        MessageBox::warning(QStringLiteral("Pengaturan koneksi gagal disimpan ke file ") + path +
+                            QStringLiteral("!\r\rPesan : \r") + errorMessage(e));
+        return;
     }
     IniFile.reset();
-    close();
 }

@@ -18,6 +18,10 @@ public:
     TfConnectionConfig(TfMain& main, QWidget* parent);
     ~TfConnectionConfig() override;
 
+    // Fills the two fields as the opener does: both exactly as given, a port longer than
+    // the field takes by typing included, so that the checks refuse what is really there.
+    void fill(const QString& host, const QString& port);
+
     void btTestClick();
 
     // A dotted IPv4 address (four numbers 0 to 255) or a host name (labels of letters,
@@ -32,7 +36,12 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    static constexpr int kPortLength = 5;
+
+    void save(const QString& host, const QString& port);
+
     TfMain& m_main;
 };

@@ -3,7 +3,9 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -64,7 +66,10 @@ private slots:
     void trialConnection_data();
     void trialConnection();
     void saveKeepsTheRestOfTheFile();
-    void missingConfigFolderStillCloses();
+    void failedSaveIsReported_data();
+    void failedSaveIsReported();
+    void escapeDoesNotClose();
+    void openingShowsTheConfiguredPortAndLeavesNothing();
 };
 
 void TestConnectionConfig::layout() {
@@ -357,18 +362,137 @@ void TestConnectionConfig::saveKeepsTheRestOfTheFile() {
     QVERIFY(!c.dialog.isVisible());
 }
 
-void TestConnectionConfig::missingConfigFolderStillCloses() {
+void TestConnectionConfig::failedSaveIsReported_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("folder missing") << "missing"
+                                    << "No such file or directory";
+    QTest::newRow("folder is a regular file") << "file"
+                                              << "Not a directory";
+    // chattr +i holds against root as well: nothing in the folder can be created or renamed.
+    QTest::newRow("folder immutable") << "immutable folder"
+                                      << "";
+    QTest::newRow("file immutable") << "immutable file"
+                                    << "";
+}
+
+void TestConnectionConfig::failedSaveIsReported() {
+    QFETCH(QString, how);
+    QFETCH(QString, reason);
     DeskHarness desk;
-    desk.window();  // its creation provisions the folder, which then goes away
+    desk.window();  // its creation provisions the folder
     const QString folder = desk.folder.file(QStringLiteral("config"));
-    QVERIFY(QDir(folder).removeRecursively());
-    ConfigDialog c(desk, QStringLiteral("127.0.0.1"), QString::number(closedPort()));
+    const QByteArray before = fileBytes(configPath());
+    QString immutable;
+    if (how == QLatin1String("missing")) {
+        QVERIFY(QDir(folder).removeRecursively());
+    } else if (how == QLatin1String("file")) {
+        QVERIFY(QDir(folder).removeRecursively());
+        QFile f(folder);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    } else {
+        immutable = how == QLatin1String("immutable folder") ? folder : configPath();
+        if (QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), immutable}) != 0) {
+            QSKIP("chattr +i does not work here");
+        }
+    }
+    auto release = qScopeGuard([&] {
+        if (!immutable.isEmpty()) {
+            QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), immutable});
+        }
+    });
+    const QString port = QString::number(TestServer::port());
+    ConfigDialog c(desk, QStringLiteral("127.0.0.1"), port);
+    const QString oldHost = c.window.iniServerName;
+    const QString oldPort = c.window.iniPort;
 
     c.dialog.btTestClick();
 
-    QCOMPARE(desk.boxes.texts(), QStringLiteral("Information: ") + kFound);
-    QVERIFY(!QFileInfo::exists(folder));
+    // The boxes of the trial come first (with the configuration gone, the account is
+    // unknown and the trial fails); the failed save is told right after them.
+    const bool configReadable = !immutable.isEmpty();
+    QCOMPARE(desk.boxes.count(), configReadable ? 3 : 2);
+    QCOMPARE(desk.boxes.boxes.at(0).text, kFound);
+    if (configReadable) {
+        QCOMPARE(desk.boxes.boxes.at(1).text, kConnected);
+    }
+    const MessageBox::Shown& box = desk.boxes.boxes.last();
+    QCOMPARE(box.kind, MessageBox::Kind::Warning);
+    const QString lead = QStringLiteral("Pengaturan koneksi gagal disimpan ke file ") +
+                         configPath() + QStringLiteral("!\r\rPesan : \r");
+    QVERIFY2(box.text.startsWith(lead), qPrintable(box.text));
+    // The system's reason follows the file's name.
+    const QString message = box.text.mid(lead.size());
+    QVERIFY2(message.contains(configPath() + QStringLiteral(": ")), qPrintable(message));
+    const QString systemReason = message.section(QStringLiteral(": "), -1);
+    QVERIFY2(!systemReason.trimmed().isEmpty(), qPrintable(message));
+    if (!reason.isEmpty()) {
+        QVERIFY2(systemReason.contains(reason), qPrintable(message));
+    }
+    // Nothing stored, nothing taken over; the dialog closes all the same.
+    QCOMPARE(c.window.iniServerName, oldHost);
+    QCOMPARE(c.window.iniPort, oldPort);
+    if (configReadable) {
+        QCOMPARE(fileBytes(configPath()), before);
+    }
     QVERIFY(!c.dialog.isVisible());
+}
+
+void TestConnectionConfig::escapeDoesNotClose() {
+    DeskHarness desk;
+    ConfigDialog c(desk, QStringLiteral("127.0.0.1"), QStringLiteral("3306"));
+    QVERIFY(QTest::qWaitForWindowExposed(&c.dialog));
+    for (QWidget* target :
+         {static_cast<QWidget*>(c.dialog.lbeIP), static_cast<QWidget*>(c.dialog.lbePort),
+          static_cast<QWidget*>(c.dialog.btTest)}) {
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key_Escape);
+        QVERIFY2(c.dialog.isVisible(), qPrintable(target->objectName()));
+    }
+    QCOMPARE(c.dialog.result(), 0);
+    QCOMPARE(desk.boxes.count(), 0);
+}
+
+void TestConnectionConfig::openingShowsTheConfiguredPortAndLeavesNothing() {
+    if (!NetNamespace::inside()) {
+        NetNamespace::rerun({.answerEcho = false});
+        return;
+    }
+    DeskHarness desk;
+    desk.folder.writeConfig({{"server", "127.0.0.1"}, {"port", "330600"}}, "60000");
+    TfMain& w = desk.window();
+    QStringList shown;
+    QStringList afterEditing;
+    for (int opening = 0; opening < 3; ++opening) {
+        DeskHarness::whenDialogOpens([&](QWidget& dialog) {
+            auto& config = static_cast<TfConnectionConfig&>(dialog);
+            LabeledEdit* port = config.lbePort;
+            shown << port->text();
+            QTest::mouseClick(config.btTest, Qt::LeftButton);
+            // The operator can shorten it, never make it longer than five again.
+            port->setFocus();
+            port->end(false);
+            QTest::keyClick(port, Qt::Key_Backspace);
+            QTest::keyClicks(port, QStringLiteral("77"));
+            afterEditing << port->text();
+        });
+        w.FormShow();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // Only what the opening made was freed; nothing piles up.
+        QCOMPARE(w.findChildren<TfConnectionConfig*>().size(), 0);
+        QVERIFY(!w.fConnectionConfig);
+    }
+    QCOMPARE(shown, QStringList(3, QStringLiteral("330600")));
+    QCOMPARE(afterEditing, QStringList(3, QStringLiteral("33060")));
+    const QString range = QStringLiteral("Isikan port yang valid, angka valid = 1 s/d 65535 !");
+    QStringList expected;
+    for (int opening = 0; opening < 3; ++opening) {
+        expected << QStringLiteral(
+                        "Error: Tidak dapat terhubung ke server, silahkan lakukan pengaturan!")
+                 << QStringLiteral("Warning: ") + range;
+    }
+    QCOMPARE(desk.boxes.texts(), expected.join(QLatin1Char('\n')));
+    QCOMPARE(fileBytes(configPath()).count("330600"), 1);
 }
 
 QTEST_MAIN(TestConnectionConfig)
