@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QToolButton>
 #include <cmath>
 
@@ -60,6 +61,14 @@ QToolButton* pictureButton(QWidget* parent, const char* name) {
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::NoFocus);
     return button;
+}
+
+// A counter number that can stand as a file name on its own: ASCII letters and digits only,
+// so that no value from the server reaches outside the audio folder.
+bool isPlainName(const QString& text) {
+    static const QRegularExpression plain(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9]+")));
+    return plain.match(text).hasMatch();
 }
 
 }  // namespace
@@ -506,7 +515,9 @@ void TfMain::btnCheckClick() {
                 const QString audio = Paths::workingFolder() + QStringLiteral("/audio/");
                 PlayWaveFile(audio + QStringLiteral("notification.wav"));
                 PlayWaveFile(audio + QStringLiteral("antrianbaru.wav"));
-                PlayWaveFile(audio + user_loket + QStringLiteral(".wav"));
+                if (isPlainName(user_loket)) {
+                    PlayWaveFile(audio + user_loket + QStringLiteral(".wav"));
+                }
             }
         } else {
             SisaAntrian = 0;

@@ -1,5 +1,9 @@
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include "data/Tdm.h"
@@ -25,6 +29,8 @@ private slots:
     void sameIntervalKeepsTheCountdown();
     void missingConfigurationAppliesNothing();
     void noPileUpOfBoxes();
+    void counterCueNeedsAPlainName_data();
+    void counterCueNeedsAPlainName();
 };
 
 namespace {
@@ -243,6 +249,61 @@ void TestMonitor::noPileUpOfBoxes() {
     QTRY_VERIFY_WITH_TIMEOUT(w.lbSisaAntrian->text() == QStringLiteral("3"), 15000);
     QVERIFY(w.CheckCounter > counted);
     QCOMPARE(desk.boxes.count(), 1);
+}
+
+void TestMonitor::counterCueNeedsAPlainName_data() {
+    QTest::addColumn<QString>("loket");
+    // Where the counter's sound file would be, relative to the desk folder.
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("plays");
+    QTest::newRow("digits") << "7"
+                            << "audio/7.wav" << true;
+    QTest::newRow("letters and digits") << "B2c"
+                                        << "audio/B2c.wav" << true;
+    QTest::newRow("parent folder") << "../lobby"
+                                   << "lobby.wav" << false;
+    QTest::newRow("two folders up") << "../../x"
+                                    << "../x.wav" << false;
+    QTest::newRow("sub-folder") << "sub/12"
+                                << "audio/sub/12.wav" << false;
+    QTest::newRow("absolute path") << "/tmp/x"
+                                   << "audio/tmp/x.wav" << false;
+    QTest::newRow("dots") << ".."
+                          << "audio/...wav" << false;
+    QTest::newRow("trailing blank") << "12 "
+                                    << "audio/12 .wav" << false;
+    QTest::newRow("empty") << ""
+                           << "audio/.wav" << false;
+    QTest::newRow("other digits") << QString::fromUtf8("\u0661\u0662")
+                                  << QString::fromUtf8("audio/\u0661\u0662.wav") << false;
+}
+
+void TestMonitor::counterCueNeedsAPlainName() {
+    QFETCH(QString, loket);
+    QFETCH(QString, file);
+    QFETCH(bool, plays);
+    Operator op = monitorOperator();
+    op.loket = loket;
+    SignedInDesk desk({.op = op, .waiting = 2});
+    QVERIFY(desk.signedIn());
+    TfMain& w = desk.w();
+    QCOMPARE(w.user_loket, loket);
+    // A real sound waits where the counter number would lead, so only the name decides.
+    const QString planted = QDir::cleanPath(desk.folder.file(file));
+    QVERIFY(QDir().mkpath(QFileInfo(planted).path()));
+    QFile::remove(planted);
+    QVERIFY(QFile::copy(desk.folder.file(QStringLiteral("audio/1.wav")), planted));
+    auto removePlanted = qScopeGuard([&] { QFile::remove(planted); });
+
+    w.tmrQueueTimer();
+
+    QVERIFY2(desk.boxes.count() == 0, qPrintable(desk.boxes.texts()));
+    const QString audio = desk.folder.path() + QStringLiteral("/audio/");
+    QStringList expected{audio + "notification.wav", audio + "antrianbaru.wav"};
+    if (plays) {
+        expected << audio + loket + ".wav";
+    }
+    QCOMPARE(desk.sounds, expected);
 }
 
 QTEST_MAIN(TestMonitor)
