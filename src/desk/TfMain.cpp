@@ -1,5 +1,6 @@
 #include "desk/TfMain.h"
 
+#include <QAccessibleWidget>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -28,6 +29,7 @@
 #include "platform/widgets/MessageBox.h"
 #include "platform/widgets/Panel.h"
 #include "platform/widgets/Placement.h"
+#include "platform/widgets/StarEcho.h"
 #include "platform/widgets/StatusBar.h"
 #include "platform/widgets/StringGrid.h"
 #include "settings/IniFile.h"
@@ -56,10 +58,14 @@ QString picturePath(const char* file) {
     return Paths::installFolder() + QStringLiteral("/image/") + QString::fromLatin1(file);
 }
 
-QToolButton* pictureButton(QWidget* parent, const char* name) {
+QToolButton* pictureButton(QWidget* parent, const char* name, const char* hint = nullptr) {
     auto* button = named(new QToolButton(parent), name);
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::NoFocus);
+    if (hint != nullptr) {
+        button->setToolTip(QString::fromLatin1(hint));
+        button->setAccessibleName(QString::fromLatin1(hint));
+    }
     return button;
 }
 
@@ -71,9 +77,21 @@ bool isPlainName(const QString& text) {
     return plain.match(text).hasMatch();
 }
 
+// To assistive technology the desk is a window of its own, named by its caption.
+QAccessibleInterface* windowInterface(const QString& className, QObject* object) {
+    if (className == QLatin1String("TfMain")) {
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 TfMain::TfMain(Tdm& dataModule, QWidget* parent) : QWidget(parent), dm(dataModule) {
+    [[maybe_unused]] static const bool accessible = [] {
+        QAccessible::installFactory(windowInterface);
+        return true;
+    }();
     setObjectName(QStringLiteral("fMain"));
     QStringList pictures;
     for (const char* file : kPictureFiles) {
@@ -124,32 +142,31 @@ void TfMain::buildControls() {
         l->move(left, top);
         return l;
     };
+    // Made row by row, so that assistive technology reads caption, colon and figure together.
     lbAntrianTerakhirDipanggil11 =
         label("lbAntrianTerakhirDipanggil11", QStringLiteral("Antrian terakhir dipanggil"),
               captionFont, 16, 1);
-    lbAntrianSiapDipanggil11 = label("lbAntrianSiapDipanggil11",
-                                     QStringLiteral("Antrian siap dipanggil"), captionFont, 16, 22);
-    lbSisaAntrian11 = label("lbSisaAntrian11", QStringLiteral("Sisa antrian"), captionFont, 16, 43);
     lbAntrianTerakhirDipanggil1 =
         label("lbAntrianTerakhirDipanggil1", QStringLiteral(":"), captionFont, 208, 1);
-    lbAntrianSiapDipanggil1 =
-        label("lbAntrianSiapDipanggil1", QStringLiteral(":"), captionFont, 208, 22);
-    lbSisaAntrian1 = label("lbSisaAntrian1", QStringLiteral(":"), captionFont, 208, 43);
     lbAntrianTerakhirDipanggil =
         label("lbAntrianTerakhirDipanggil", QStringLiteral("0"), figureFont, 216, 2);
+    lbAntrianSiapDipanggil11 = label("lbAntrianSiapDipanggil11",
+                                     QStringLiteral("Antrian siap dipanggil"), captionFont, 16, 22);
+    lbAntrianSiapDipanggil1 =
+        label("lbAntrianSiapDipanggil1", QStringLiteral(":"), captionFont, 208, 22);
     lbAntrianSiapDipanggil =
         label("lbAntrianSiapDipanggil", QStringLiteral("0"), figureFont, 216, 23);
+    lbSisaAntrian11 = label("lbSisaAntrian11", QStringLiteral("Sisa antrian"), captionFont, 16, 43);
+    lbSisaAntrian1 = label("lbSisaAntrian1", QStringLiteral(":"), captionFont, 208, 43);
     lbSisaAntrian = label("lbSisaAntrian", QStringLiteral("0"), figureFont, 216, 44);
     for (QLabel* figure : {lbAntrianTerakhirDipanggil, lbAntrianSiapDipanggil, lbSisaAntrian}) {
         figure->setMinimumWidth(200);
     }
 
-    btnInfo = pictureButton(pnlStatus, "btnInfo");
-    btnInfo->setToolTip(QStringLiteral("Info"));
-    btnLogout = pictureButton(pnlStatus, "btnLogout");
-    btnLogout->setToolTip(QStringLiteral("LogOut"));
-    btnChangePassword = pictureButton(pnlStatus, "btnChangePassword");
-    btnChangePassword->setToolTip(QStringLiteral("Ubah Password"));
+    // Left to right as on the screen; each named by its hint, since it shows no text.
+    btnChangePassword = pictureButton(pnlStatus, "btnChangePassword", "Ubah Password");
+    btnLogout = pictureButton(pnlStatus, "btnLogout", "LogOut");
+    btnInfo = pictureButton(pnlStatus, "btnInfo", "Info");
     btnCheck = named(new QPushButton(QStringLiteral("Check"), pnlStatus), "btnCheck");
     btnCheck->setFlat(true);
     btnCheck->hide();
@@ -177,7 +194,7 @@ void TfMain::buildControls() {
     lbeUsername->place(48, 224, 189, 23);
     lbePassword = named(new LabeledEdit(QStringLiteral("Password"), pnlLogin), "lbePassword");
     lbePassword->place(48, 272, 189, 23);
-    lbePassword->setEchoMode(QLineEdit::Password);
+    showTypedAsStars(*lbePassword);
     btLogin = named(new QPushButton(QStringLiteral("Login"), pnlLogin), "btLogin");
     btLogin->setGeometry(48, 301, 75, 25);
     setTabOrder(lbeUsername, lbePassword);
@@ -420,6 +437,8 @@ void TfMain::btLoginClick() {
         return;
     }
     SuksesLogin();
+    // The typed password has done its work; it does not stay in the hidden field.
+    lbePassword->clear();
     pnlLogin->hide();
     setFocus();
     btnStartClick();

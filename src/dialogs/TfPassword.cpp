@@ -13,6 +13,7 @@
 #include "platform/widgets/DeskFont.h"
 #include "platform/widgets/GlyphButton.h"
 #include "platform/widgets/MessageBox.h"
+#include "platform/widgets/StarEcho.h"
 
 TfPassword::TfPassword(TfMain& main, QWidget* parent) : QDialog(parent), m_main(main) {
     setObjectName(QStringLiteral("fPassword"));
@@ -32,7 +33,7 @@ TfPassword::TfPassword(TfMain& main, QWidget* parent) : QDialog(parent), m_main(
     auto edit = [this](const char* name, int top) {
         auto* e = new QLineEdit(this);
         e->setObjectName(QString::fromLatin1(name));
-        e->setEchoMode(QLineEdit::Password);
+        showTypedAsStars(*e);
         e->setMaxLength(32767);
         e->setGeometry(176, top, 200, 23);
         e->installEventFilter(this);
@@ -44,6 +45,10 @@ TfPassword::TfPassword(TfMain& main, QWidget* parent) : QDialog(parent), m_main(
     edPassBaru1 = edit("edPassBaru1", 66);
     Label2 = label("Label2", QStringLiteral("Password Baru (konfirmasi)"), 96, 144);
     edPassBaru2 = edit("edPassBaru2", 93);
+    // Each label names its field for assistive technology.
+    lb1->setBuddy(edPassLama);
+    Label1->setBuddy(edPassBaru1);
+    Label2->setBuddy(edPassBaru2);
     btnSimpan = new GlyphButton(QStyle::SP_DialogSaveButton, QStringLiteral("Simpan"), this);
     btnSimpan->setObjectName(QStringLiteral("btnSimpan"));
     btnSimpan->setGeometry(176, 122, 75, 25);
@@ -149,6 +154,10 @@ void TfPassword::btnSimpanClick() {
 }
 
 void TfPassword::done(int result) {
+    // The typed passwords do not outlive the dialog's use, whichever way it closes.
+    for (QLineEdit* edit : {edPassLama, edPassBaru1, edPassBaru2}) {
+        edit->clear();
+    }
     QDialog::done(result);
     FormClose();
 }

@@ -32,6 +32,9 @@ TfRecall::TfRecall(TfMain& main, QWidget* parent) : QDialog(parent), m_main(main
     sgData = new StringGrid(this);
     sgData->setObjectName(QStringLiteral("sgData"));
     sgData->setGeometry(kMargin, kMargin, 254, 368);
+    // The list comes before the button among the children, as on the screen, so that
+    // assistive technology reads it first.
+    sgData->stackUnder(pnlFooter);
 
     setTabOrder(btPanggil, sgData);
     btPanggil->setFocus();

@@ -30,6 +30,8 @@ private slots:
     void enterInEitherField_data();
     void enterInEitherField();
     void logoutRunsTheShowStepsAgain();
+    void typedPasswordShowsStarsAndGoesAtSignIn_data();
+    void typedPasswordShowsStarsAndGoesAtSignIn();
 };
 
 void TestSignIn::signsIn_data() {
@@ -289,6 +291,39 @@ void TestSignIn::logoutRunsTheShowStepsAgain() {
     w.setFocus();
     QTest::keyClick(&w, Qt::Key_F9);
     QCOMPARE(desk.boxes.count(), 0);
+}
+
+void TestSignIn::typedPasswordShowsStarsAndGoesAtSignIn_data() {
+    QTest::addColumn<bool>("rightPassword");
+    QTest::newRow("signed in") << true;
+    QTest::newRow("refused") << false;
+}
+
+void TestSignIn::typedPasswordShowsStarsAndGoesAtSignIn() {
+    QFETCH(bool, rightPassword);
+    DeskHarness desk;
+    Operator op;
+    desk.seed(op);
+    TfMain& w = desk.start();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const QString typed = rightPassword ? op.password : QStringLiteral("Salah-Sandi");
+    w.lbeUsername->setText(op.user);
+    w.lbePassword->setFocus();
+    QTest::keyClicks(w.lbePassword, typed);
+    QCOMPARE(w.lbePassword->displayText(), QString(typed.size(), QLatin1Char('*')));
+
+    QTest::keyClick(w.lbePassword, Qt::Key_Return);
+
+    QCOMPARE(w.LoginState, rightPassword ? QStringLiteral("LI") : QStringLiteral("LO"));
+    if (rightPassword) {
+        QCOMPARE(w.lbePassword->text(), QString());
+        // Not even an undo in the hidden field brings it back.
+        w.lbePassword->undo();
+        QCOMPARE(w.lbePassword->text(), QString());
+    } else {
+        QCOMPARE(w.lbePassword->text(), typed);
+    }
+    QCOMPARE(w.lbeUsername->text(), op.user);
 }
 
 QTEST_MAIN(TestSignIn)

@@ -93,6 +93,8 @@ private slots:
     void closingWithoutSaving();
     void serverRefusesTheNewPassword();
     void serverStoppedDuringSave();
+    void typedPasswordsShowStarsAndLeaveWithTheDialog_data();
+    void typedPasswordsShowStarsAndLeaveWithTheDialog();
 };
 
 void TestPassword::layout() {
@@ -383,6 +385,46 @@ void TestPassword::serverStoppedDuringSave() {
     QVERIFY(desk.window().pnlButton->isVisible());
     TestServer::restart();
     QCOMPARE(storedPassword(desk.server, desk.op), kOld);
+}
+
+void TestPassword::typedPasswordsShowStarsAndLeaveWithTheDialog_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("saved") << "save";
+    QTest::newRow("Esc") << "escape";
+    QTest::newRow("title bar") << "close";
+}
+
+void TestPassword::typedPasswordsShowStarsAndLeaveWithTheDialog() {
+    QFETCH(QString, how);
+    SignedInDesk desk({.op = dialogOperator()});
+    QVERIFY(desk.signedIn());
+    const QString nw = QStringLiteral("Sandi-Baru-07");
+    QStringList shown;
+    QStringList left;
+    inPasswordDialog(desk, [&](TfPassword& d) {
+        QList<QLineEdit*> edits{d.edPassLama, d.edPassBaru1, d.edPassBaru2};
+        for (QLineEdit* edit : edits) {
+            edit->setFocus();
+            QTest::keyClicks(edit, edit == d.edPassLama ? kOld : nw);
+            shown << edit->displayText();
+        }
+        if (how == QLatin1String("save")) {
+            clickSave(d);
+        } else if (how == QLatin1String("escape")) {
+            QTest::keyClick(d.edPassBaru2, Qt::Key_Escape);
+        } else {
+            d.close();
+        }
+        QVERIFY(!d.isVisible());
+        // Read before the dialog is freed.
+        for (QLineEdit* edit : edits) {
+            left << edit->text();
+        }
+    });
+    QCOMPARE(shown, QStringList({QString(kOld.size(), QLatin1Char('*')),
+                                 QString(nw.size(), QLatin1Char('*')),
+                                 QString(nw.size(), QLatin1Char('*'))}));
+    QCOMPARE(left, QStringList(3, QString()));
 }
 
 QTEST_MAIN(TestPassword)

@@ -5,6 +5,9 @@
 LabeledEdit::LabeledEdit(const QString& label, QWidget* parent)
     : QLineEdit(parent), m_label(new QLabel(label, parent)) {
     m_label->setBuddy(this);
+    // The label comes first among its siblings, as on the screen, so that assistive
+    // technology reads it before its field; as the buddy it also names the field.
+    m_label->stackUnder(this);
 }
 
 void LabeledEdit::place(int left, int top, int width, int height) {

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/widgets/PaintedText.h"
+
 namespace {
 
 // A 5x7 dot-matrix font for printable ASCII (space to tilde): seven rows a character, top
@@ -170,12 +172,15 @@ bool isLit(const QString& text, int row, int column) {
 
 }  // namespace
 
-LedDisplay::LedDisplay(QWidget* parent) : QWidget(parent) {}
+LedDisplay::LedDisplay(QWidget* parent) : QWidget(parent) {
+    PaintedText::installInterfaces();
+}
 
 void LedDisplay::setCaption(const QString& caption) {
     if (m_caption != caption) {
         m_caption = caption;
         changed();
+        PaintedText::announceChange(this);
     }
 }
 

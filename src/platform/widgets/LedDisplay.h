@@ -6,7 +6,7 @@
 
 // An LED sign: the caption drawn as a dot-matrix text, centred, lit dots in the segment
 // colour on black, unlit dots in the off colour. Setting what it already shows repaints
-// nothing.
+// nothing. Screen readers read the caption as static text.
 class LedDisplay : public QWidget {
     Q_OBJECT
 public:

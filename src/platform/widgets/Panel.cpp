@@ -2,13 +2,19 @@
 
 #include <QPainter>
 
+#include "platform/widgets/PaintedText.h"
+
 Panel::Panel(QWidget* parent) : QFrame(parent) {
+    PaintedText::installInterfaces();
     setAutoFillBackground(true);
 }
 
 void Panel::setCaption(const QString& caption) {
-    m_caption = caption;
-    update();
+    if (m_caption != caption) {
+        m_caption = caption;
+        update();
+        PaintedText::announceChange(this);
+    }
 }
 
 void Panel::setOuterBevel(Bevel bevel) {

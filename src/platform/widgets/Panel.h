@@ -2,7 +2,8 @@
 
 #include <QFrame>
 
-// A panel: a container with an optional centred caption and a bevel.
+// A panel: a container with an optional centred caption and a bevel. Screen readers read
+// the caption as static text.
 class Panel : public QFrame {
     Q_OBJECT
 public:

@@ -41,7 +41,11 @@ void StringGrid::setFixedRows(int count) {
 }
 
 void StringGrid::setColWidth(int column, int width) {
-    setColumnWidth(column, width);
+    // A column of no width is not there at all, for the eye or for a screen reader.
+    setColumnHidden(column, width == 0);
+    if (width > 0) {
+        setColumnWidth(column, width);
+    }
 }
 
 int StringGrid::colWidth(int column) const {

@@ -1,0 +1,7 @@
+#pragma once
+
+class QLineEdit;
+
+// Turns the edit into a password field that shows "*" for each typed character, whatever
+// character the style would choose.
+void showTypedAsStars(QLineEdit& edit);
