@@ -1,5 +1,6 @@
 // The cost of one queue check, as Google Benchmark measures it, in one run: the floor
-// (plain Connector/C doing the same work, two ways) beside the desk's own check path.
+// (plain Connector/C doing the same work in two forms that keep values data: a prepared
+// statement and a hex-literal text query) beside the desk's own check path.
 //
 // Every iteration is one whole check: connect over TCP to 127.0.0.1, call
 // admloket_notyetcalled_cek for the bench tenant, read the row, close. The desk iteration
@@ -7,7 +8,8 @@
 // unless QT_QPA_PLATFORM says otherwise), configuration file re-read included, followed by
 // the event processing it causes.
 //
-// Needs BENCH_DB_DIR and the data of `hall_load fill`. Google Benchmark flags apply.
+// Needs BENCH_DB_DIR and the data of `hall_load fill`; with BENCH_TLS_CA every connection
+// (floors and desk) uses TLS verified against that CA file. Google Benchmark flags apply.
 
 #include <benchmark/benchmark.h>
 
@@ -25,7 +27,7 @@
 namespace {
 
 constexpr const char* kBound = "floor_bound_execute_direct";
-constexpr const char* kEscaped = "floor_escaped_text_query";
+constexpr const char* kHex = "floor_hex_text_query";
 constexpr const char* kDesk = "desk_btnCheckClick";
 
 // Prints as the console reporter does and keeps the median of each benchmark's
@@ -128,7 +130,7 @@ int main(int argc, char** argv) {
         common(benchmark::RegisterBenchmark(
             kBound, [&](benchmark::State& s) { floorCheck(s, server, checkBound); }));
         common(benchmark::RegisterBenchmark(
-            kEscaped, [&](benchmark::State& s) { floorCheck(s, server, checkEscaped); }));
+            kHex, [&](benchmark::State& s) { floorCheck(s, server, checkHex); }));
         common(
             benchmark::RegisterBenchmark(kDesk, [&](benchmark::State& s) { deskCheck(s, desk); }));
 
@@ -141,20 +143,21 @@ int main(int argc, char** argv) {
         }
 
         const auto& m = reporter.medians;
-        const bool boundFaster = m.at(kBound).real <= m.at(kEscaped).real;
-        const auto& floor = m.at(boundFaster ? kBound : kEscaped);
+        const bool boundFaster = m.at(kBound).real <= m.at(kHex).real;
+        const auto& floor = m.at(boundFaster ? kBound : kHex);
         const auto& d = m.at(kDesk);
         const double ratio = d.real / floor.real;
         std::printf(
             "\nOne check, median of the repetitions (wall time; client CPU in brackets):\n");
         std::printf("  floor, bound (execute_direct)  %8.1f us  (%6.1f us CPU)\n",
                     m.at(kBound).real, m.at(kBound).cpu);
-        std::printf("  floor, escaped text query      %8.1f us  (%6.1f us CPU)\n",
-                    m.at(kEscaped).real, m.at(kEscaped).cpu);
-        std::printf("  floor (a) = %s\n", boundFaster ? "bound" : "escaped");
+        std::printf("  floor, hex literal text query  %8.1f us  (%6.1f us CPU)\n", m.at(kHex).real,
+                    m.at(kHex).cpu);
+        std::printf("  floor (a) = %s\n", boundFaster ? "bound" : "hex");
         std::printf("  desk (b), btnCheckClick        %8.1f us  (%6.1f us CPU)\n", d.real, d.cpu);
-        std::printf("RESULT check floor_us=%.1f desk_us=%.1f ratio=%.3f target=1.15 %s\n",
-                    floor.real, d.real, ratio, ratio <= 1.15 ? "MET" : "MISSED");
+        std::printf("RESULT check%s floor_us=%.1f desk_us=%.1f ratio=%.3f target=1.15 %s\n",
+                    server.tlsCa.empty() ? "" : "_tls", floor.real, d.real, ratio,
+                    ratio <= 1.15 ? "MET" : "MISSED");
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "check_bench: %s\n", e.what());

@@ -158,8 +158,7 @@ bool measureThroughput(const BenchServer& server, const std::vector<int>& deskCo
                        double seconds) {
     bool ok = true;
     // Warms the server's thread cache and the buffer pool before the first figure.
-    tightLoop(server, deskCounts.front(), 2.0,
-              [](MYSQL* m, int t) { checkEscaped(m, tenantOf(t)); });
+    tightLoop(server, deskCounts.front(), 2.0, [](MYSQL* m, int t) { checkHex(m, tenantOf(t)); });
     std::printf("Throughput, %.0f s per loop (connect, one statement, close; a connection each):\n",
                 seconds);
     for (int desks : deskCounts) {
@@ -168,7 +167,7 @@ bool measureThroughput(const BenchServer& server, const std::vector<int>& deskCo
         // The check as the desk sends it, then the same call as a prepared statement, for
         // comparison only.
         const LoopResult check = tightLoop(server, desks, seconds, [](MYSQL* m, int t) {
-            if (!checkEscaped(m, tenantOf(t)).found) {
+            if (!checkHex(m, tenantOf(t)).found) {
                 throw std::runtime_error("a hall queue is empty");
             }
         });
@@ -228,7 +227,7 @@ bool measureLatency(const BenchServer& server, int desks, double seconds, int ca
                 try {
                     auto t0 = Clock::now();
                     Connection c = connectDesk(server);
-                    const CheckResult r = checkEscaped(c.get(), tenant);
+                    const CheckResult r = checkHex(c.get(), tenant);
                     c.close();
                     checkMs[d].push_back(msSince(t0));
                     if (r.found && (tick + d) % callEvery == 0) {

@@ -42,14 +42,20 @@ BenchDesk::BenchDesk(const BenchServer& server, int intervalMs) {
     if (!config.open(QIODevice::WriteOnly)) {
         throw std::runtime_error("cannot write the desk configuration");
     }
+    // In clear, or with TLS verified against the bench CA, as the floors connect.
+    const QString tls =
+        server.tlsCa.empty()
+            ? QStringLiteral("tls=off\n")
+            : QStringLiteral("tls_ca=%1\n").arg(QString::fromStdString(server.tlsCa));
     config.write(QStringLiteral("[connections]\nserver=%1\nport=%2\nuser=%3\npassword=%4\n"
-                                "database=%5\n\n[queue]\ninterval=%6\n")
+                                "database=%5\n%7\n[queue]\ninterval=%6\n")
                      .arg(QString::fromStdString(server.host))
                      .arg(server.port)
                      .arg(QString::fromStdString(server.deskUser),
                           QString::fromStdString(server.deskPassword),
                           QString::fromStdString(server.database))
                      .arg(intervalMs)
+                     .arg(tls)
                      .toUtf8());
     config.close();
 

@@ -16,5 +16,8 @@ BenchServer BenchServer::fromEnvironment() {
     }
     server.socket = std::string(dir) + "/mysqld.sock";
     std::ifstream(std::string(dir) + "/mysqld.pid") >> server.pid;
+    if (const char* ca = std::getenv("BENCH_TLS_CA")) {
+        server.tlsCa = ca;
+    }
     return server;
 }

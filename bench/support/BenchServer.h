@@ -13,6 +13,8 @@ struct BenchServer {
     std::string deskPassword = "desk-test-password";
     std::string database = "antrian";
     int pid = 0;  // mariadbd, from the folder's pid file
+    // BENCH_TLS_CA: desks connect with TLS, verified against this CA file; empty: in clear.
+    std::string tlsCa;
 
     // Reads BENCH_DB_DIR/port; throws std::runtime_error when the server is not there.
     static BenchServer fromEnvironment();

@@ -89,15 +89,16 @@ void drainText(MYSQL* mysql) {
     }
 }
 
-// A string literal of value, escaped for the connection.
-std::string quoted(MYSQL* mysql, const std::string& value) {
-    std::string literal(2 * value.size() + 3, '\0');
-    literal[0] = '\'';
-    const unsigned long n =
-        mysql_real_escape_string(mysql, literal.data() + 1, value.data(), value.size());
-    literal.resize(n + 1);
-    literal += '\'';
-    return literal;
+// A value as the desk sends it: a hex literal of its bytes with a character-set introducer.
+std::string literal(const std::string& value) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string text = "_utf8mb4 X'";
+    for (const unsigned char c : value) {
+        text += kDigits[c >> 4];
+        text += kDigits[c & 0xf];
+    }
+    text += '\'';
+    return text;
 }
 
 }  // namespace
@@ -117,13 +118,18 @@ Connection connectDesk(const BenchServer& server) {
     const unsigned connectTimeout = 5;
     const unsigned ioTimeout = 10;
     const unsigned protocol = MYSQL_PROTOCOL_TCP;
-    const my_bool noLocalInfile = 0;
+    const unsigned noLocalInfile = 0;
     mysql_optionsv(c.get(), MYSQL_OPT_CONNECT_TIMEOUT, &connectTimeout);
     mysql_optionsv(c.get(), MYSQL_OPT_READ_TIMEOUT, &ioTimeout);
     mysql_optionsv(c.get(), MYSQL_OPT_WRITE_TIMEOUT, &ioTimeout);
     mysql_optionsv(c.get(), MYSQL_OPT_PROTOCOL, &protocol);
     mysql_optionsv(c.get(), MYSQL_OPT_LOCAL_INFILE, &noLocalInfile);
     mysql_optionsv(c.get(), MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    if (!server.tlsCa.empty()) {
+        const my_bool verify = 1;
+        mysql_optionsv(c.get(), MYSQL_OPT_SSL_CA, server.tlsCa.c_str());
+        mysql_optionsv(c.get(), MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &verify);
+    }
     if (!mysql_real_connect(c.get(), server.host.c_str(), server.deskUser.c_str(),
                             server.deskPassword.c_str(), server.database.c_str(), server.port,
                             nullptr, CLIENT_MULTI_RESULTS)) {
@@ -183,8 +189,8 @@ CheckResult checkBound(MYSQL* mysql, const std::string& tenant) {
     return result;
 }
 
-CheckResult checkEscaped(MYSQL* mysql, const std::string& tenant) {
-    const std::string sql = "CALL admloket_notyetcalled_cek(" + quoted(mysql, tenant) + ")";
+CheckResult checkHex(MYSQL* mysql, const std::string& tenant) {
+    const std::string sql = "CALL admloket_notyetcalled_cek(" + literal(tenant) + ")";
     if (mysql_real_query(mysql, sql.data(), sql.size())) {
         fail(mysql);
     }
@@ -216,8 +222,8 @@ void selectOne(MYSQL* mysql) {
 }
 
 void callEntry(MYSQL* mysql, unsigned long long arId, const std::string& loket) {
-    const std::string sql = "CALL admloket_call_new(" + quoted(mysql, std::to_string(arId)) + ", " +
-                            quoted(mysql, loket) + ")";
+    const std::string sql =
+        "CALL admloket_call_new(" + literal(std::to_string(arId)) + ", " + literal(loket) + ")";
     runSql(mysql, sql);
 }
 

@@ -41,13 +41,13 @@ struct CheckResult {
 // value, prepared and executed in one round trip (mariadb_stmt_execute_direct), read
 // unbuffered.
 CheckResult checkBound(MYSQL* mysql, const std::string& tenant);
-// The check as the desk sends it: one text query with the tenant escaped by
-// mysql_real_escape_string, read unbuffered.
-CheckResult checkEscaped(MYSQL* mysql, const std::string& tenant);
+// The check as the desk sends it: one text query with the tenant as a hex literal with a
+// character-set introducer, read unbuffered.
+CheckResult checkHex(MYSQL* mysql, const std::string& tenant);
 // SELECT 1 as a text query.
 void selectOne(MYSQL* mysql);
-// Calls a ticket to a counter as the desk does (admloket_call_new, both values as escaped
-// string literals of a text query); the result row is read and dropped.
+// Calls a ticket to a counter as the desk does (admloket_call_new, both values as hex
+// literals of a text query); the result row is read and dropped.
 void callEntry(MYSQL* mysql, unsigned long long arId, const std::string& loket);
 
 // Runs SQL text, reading and dropping every result; throws on an error.

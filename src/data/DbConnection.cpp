@@ -1,8 +1,38 @@
 #include "data/DbConnection.h"
 
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+#include "data/DbLog.h"
 #include "data/DbQuery.h"
 #include "data/MariaDbApi.h"
+#include "data/Wipe.h"
 #include "platform/errors/DeskError.h"
+
+namespace {
+
+enum class TlsMode { Off, Prefer, Require };
+
+TlsMode tlsMode(const QString& text) {
+    if (text.isEmpty() || text.compare(QLatin1String("prefer"), Qt::CaseInsensitive) == 0) {
+        return TlsMode::Prefer;
+    }
+    if (text.compare(QLatin1String("require"), Qt::CaseInsensitive) == 0) {
+        return TlsMode::Require;
+    }
+    if (text.compare(QLatin1String("off"), Qt::CaseInsensitive) == 0) {
+        return TlsMode::Off;
+    }
+    // A mistyped value must neither weaken the connection nor pass unnoticed.
+    throw DeskError(
+        QStringLiteral("Invalid tls setting \"%1\": use off, prefer or require").arg(text));
+}
+
+qint64 msSince(const QElapsedTimer& timer) {
+    return timer.nsecsElapsed() / 1000;
+}
+
+}  // namespace
 
 const MariaDbApi& DbDriverLink::api() const {
     return MariaDbApi::load(m_vendorLib);
@@ -12,6 +42,9 @@ DbConnection::DbConnection(const DbDriverLink& link) : m_link(link) {}
 
 DbConnection::~DbConnection() {
     close();
+    for (auto& p : m_params) {
+        wipe(p.second);
+    }
 }
 
 void DbConnection::setDriverName(const QString& name) {
@@ -24,7 +57,9 @@ void DbConnection::setDriverName(const QString& name) {
 QString DbConnection::param(const QString& name) const {
     for (const auto& p : m_params) {
         if (p.first.compare(name, Qt::CaseInsensitive) == 0) {
-            return p.second;
+            // A copy of its own, so that the connection's buffer stays unshared and can be
+            // wiped.
+            return ownCopy(p.second);
         }
     }
     return {};
@@ -40,25 +75,48 @@ bool DbConnection::hasParam(const QString& name) const {
 }
 
 void DbConnection::setParam(const QString& name, const QString& value) {
-    if (hasParam(name) == !value.isEmpty() && param(name) == value) {
-        return;
-    }
-    close();
     for (qsizetype i = 0; i < m_params.size(); ++i) {
-        if (m_params.at(i).first.compare(name, Qt::CaseInsensitive) == 0) {
+        auto& p = m_params[i];
+        if (p.first.compare(name, Qt::CaseInsensitive) == 0) {
+            if (p.second == value) {
+                return;
+            }
+            close();
+            wipe(p.second);
             m_params.removeAt(i);
             break;
         }
     }
     if (!value.isEmpty()) {
-        m_params.append({name, value});
+        close();
+        m_params.append({name, ownCopy(value)});
     }
+}
+
+QString DbConnection::target() const {
+    return param(QStringLiteral("Server")) + QLatin1Char(':') + param(QStringLiteral("Port"));
 }
 
 void DbConnection::open() {
     if (connected()) {
         return;
     }
+    connect();
+    m_openedForQuery = false;
+}
+
+void DbConnection::openForQuery() {
+    if (connected() && !m_openedForQuery) {
+        qCDebug(lcDb) << "a connection left open by a trial is replaced by a fresh one";
+        close();
+    }
+    if (!connected()) {
+        connect();
+        m_openedForQuery = true;
+    }
+}
+
+void DbConnection::connect() {
     if (m_driverName.compare(QLatin1String("MySQL"), Qt::CaseInsensitive) != 0) {
         throw DeskError(QStringLiteral("Unknown database driver \"%1\"").arg(m_driverName));
     }
@@ -74,36 +132,88 @@ void DbConnection::open() {
         }
         port = value;
     }
+    const QString caPath = param(QStringLiteral("TLS_CA"));
+    if (!caPath.isEmpty() && !QFileInfo(caPath).isReadable()) {
+        // The library would only say that the certificate could not be verified.
+        throw DeskError(QStringLiteral("Cannot read the CA file \"%1\" (tls_ca)").arg(caPath));
+    }
+    const QByteArray ca = caPath.toLocal8Bit();
+    // A CA file asks for a verified server, whatever the mode says.
+    const TlsMode tls = ca.isEmpty() ? tlsMode(param(QStringLiteral("TLS"))) : TlsMode::Require;
     const QByteArray host = param(QStringLiteral("Server")).toUtf8();
     const QByteArray user = param(QStringLiteral("User_Name")).toUtf8();
-    const QByteArray password = param(QStringLiteral("Password")).toUtf8();
+    QString passwordText = param(QStringLiteral("Password"));
+    QByteArray password = passwordText.toUtf8();
+    wipe(passwordText);
     const QByteArray database = param(QStringLiteral("Database")).toUtf8();
 
     MYSQL* mysql = api.init(nullptr);
     if (!mysql) {
+        wipe(password);
         throw DeskError(QStringLiteral("Out of memory while connecting to the database"));
     }
-    const unsigned connectTimeout = kConnectTimeout;
-    const unsigned readTimeout = kReadTimeout;
-    const unsigned writeTimeout = kWriteTimeout;
-    const unsigned protocol = MYSQL_PROTOCOL_TCP;
-    const my_bool noLocalInfile = 0;
+    // Each option gets the type the library reads through its pointer: unsigned int for the
+    // waits, the protocol and LOCAL INFILE, my_bool for the TLS switches, a C string for
+    // names. A narrower value would let stray bytes decide, for LOCAL INFILE whether a
+    // server may ask for any file the operator can read.
+    const unsigned int connectTimeout = kConnectTimeout;
+    const unsigned int readTimeout = kReadTimeout;
+    const unsigned int writeTimeout = kWriteTimeout;
+    const unsigned int protocol = MYSQL_PROTOCOL_TCP;
+    const unsigned int localInfile = 0;
     api.options(mysql, MYSQL_OPT_CONNECT_TIMEOUT, &connectTimeout);
     api.options(mysql, MYSQL_OPT_READ_TIMEOUT, &readTimeout);
     api.options(mysql, MYSQL_OPT_WRITE_TIMEOUT, &writeTimeout);
     api.options(mysql, MYSQL_OPT_PROTOCOL, &protocol);
-    api.options(mysql, MYSQL_OPT_LOCAL_INFILE, &noLocalInfile);
+    api.options(mysql, MYSQL_OPT_LOCAL_INFILE, &localInfile);
     api.options(mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    if (tls != TlsMode::Off) {
+        // Asks for TLS; without verification the library goes on in clear when the server
+        // does not offer it, which "require" refuses below.
+        const my_bool enforce = 1;
+        api.options(mysql, MYSQL_OPT_SSL_ENFORCE, &enforce);
+    }
+    if (!ca.isEmpty()) {
+        const my_bool verify = 1;
+        api.options(mysql, MYSQL_OPT_SSL_CA, ca.constData());
+        api.options(mysql, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &verify);
+    }
 
+    QElapsedTimer timer;
+    timer.start();
     auto orNull = [](const QByteArray& b) { return b.isEmpty() ? nullptr : b.constData(); };
-    if (!api.real_connect(mysql, orNull(host), orNull(user), orNull(password), orNull(database),
-                          port, nullptr, CLIENT_MULTI_RESULTS)) {
+    const bool ok = api.real_connect(mysql, orNull(host), orNull(user), orNull(password),
+                                     orNull(database), port, nullptr, CLIENT_MULTI_RESULTS);
+    wipe(password);
+    if (!ok) {
+        const unsigned int code = api.errno_(mysql);
         const QString message = QString::fromUtf8(api.error(mysql));
         api.close(mysql);
+        qCDebug(lcDb).noquote() << "connect to" << target() << "failed after" << msSince(timer)
+                                << "us: error" << code << message;
         throw DeskError(message);
     }
+    const char* cipher = api.get_ssl_cipher(mysql);
+    if (tls == TlsMode::Require && !cipher) {
+        api.close(mysql);
+        qCDebug(lcDb).noquote() << "connect to" << target() << "refused: no TLS";
+        throw DeskError(QStringLiteral("The server %1 does not offer TLS, which the "
+                                       "configuration requires (tls=require)")
+                            .arg(target()));
+    }
+    qCDebug(lcDb).noquote() << "connect to" << target() << "took" << msSince(timer) << "us,"
+                            << (cipher ? QStringLiteral("TLS %1").arg(QLatin1String(cipher))
+                                       : QStringLiteral("no TLS"));
     m_api = &api;
     m_mysql = mysql;
+}
+
+QString DbConnection::cipher() const {
+    if (!m_mysql) {
+        return {};
+    }
+    const char* name = m_api->get_ssl_cipher(m_mysql);
+    return name ? QString::fromLatin1(name) : QString();
 }
 
 void DbConnection::close() {
@@ -111,7 +221,10 @@ void DbConnection::close() {
         query->close();
     }
     if (m_mysql) {
+        QElapsedTimer timer;
+        timer.start();
         m_api->close(m_mysql);
         m_mysql = nullptr;
+        qCDebug(lcDb).noquote() << "close took" << msSince(timer) << "us";
     }
 }

@@ -22,7 +22,13 @@ private:
 };
 
 // The one connection of the desk: a driver name and named text parameters (Server, Port,
-// Database, User_Name, Password). Closed at rest; a query opens it when it runs.
+// Database, User_Name, Password, and TLS, TLS_CA for transport security). Closed at rest; a
+// query opens it when it runs.
+//
+// TLS is "off", "prefer" (also when absent: encrypted whenever the server offers it) or
+// "require" (the server must offer it, or the attempt fails before any call is sent). TLS_CA
+// names a PEM file of certificate authorities; with it the connection requires TLS and
+// verifies the server's certificate and host name against that file.
 class DbConnection {
 public:
     // Waits of the client library, in seconds: an unreachable or frozen server fails the
@@ -39,17 +45,22 @@ public:
     void setDriverName(const QString& name);
     const QString& driverName() const { return m_driverName; }
 
-    // An empty value removes the parameter. A change closes an open connection first.
+    // An empty value removes the parameter. A change closes an open connection first. The
+    // connection keeps a copy of its own of each value and wipes it when it is replaced.
     void setParam(const QString& name, const QString& value);
     QString param(const QString& name) const;
     bool hasParam(const QString& name) const;
 
     bool connected() const { return m_mysql != nullptr; }
     // Connects with the current parameters; throws DeskError with the server's or the
-    // library's message.
+    // library's message. A connection opened here (a trial) is not used for a query: the
+    // next query closes it and connects afresh, since the server may have dropped it since.
     void open();
     // Closes the connection and the queries on it; closing a closed connection does nothing.
     void close();
+
+    // The cipher of the open connection, empty when it is not encrypted.
+    QString cipher() const;
 
     st_mysql* handle() const { return m_mysql; }
     const MariaDbApi& api() const { return *m_api; }
@@ -58,11 +69,16 @@ private:
     friend class DbQuery;
     void attach(DbQuery* query) { m_queries.append(query); }
     void detach(DbQuery* query) { m_queries.removeAll(query); }
+    // For a query about to run: a connection of its own, opened now unless a query opened it.
+    void openForQuery();
+    void connect();
+    QString target() const;
 
     const DbDriverLink& m_link;
     QString m_driverName;
     QList<QPair<QString, QString>> m_params;
     st_mysql* m_mysql = nullptr;
     const MariaDbApi* m_api = nullptr;
+    bool m_openedForQuery = false;
     QList<DbQuery*> m_queries;
 };

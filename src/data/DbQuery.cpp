@@ -1,7 +1,11 @@
 #include "data/DbQuery.h"
 
+#include <QElapsedTimer>
+
 #include "data/DbConnection.h"
+#include "data/DbLog.h"
 #include "data/MariaDbApi.h"
+#include "data/Wipe.h"
 #include "platform/errors/DeskError.h"
 
 namespace {
@@ -21,19 +25,37 @@ DbQuery::DbQuery(DbConnection& connection) : m_connection(connection) {
 
 DbQuery::~DbQuery() {
     m_connection.detach(this);
+    close();
+    dropValues();
 }
 
 void DbQuery::close() {
     m_active = false;
     m_fields.clear();
+    for (Row& row : m_rows) {
+        for (std::optional<QByteArray>& value : row) {
+            if (value) {
+                wipe(*value);
+            }
+        }
+    }
     m_rows.clear();
     m_row = 0;
+}
+
+void DbQuery::dropValues() {
+    for (Param& p : m_params) {
+        if (p.value) {
+            wipe(*p.value);
+        }
+    }
+    m_params.clear();
 }
 
 void DbQuery::setSql(const QString& sql) {
     close();
     m_sql = sql;
-    m_params.clear();
+    dropValues();
     m_order.clear();
     m_pieces.clear();
     QString server;
@@ -90,7 +112,10 @@ QStringList DbQuery::paramNames() const {
 void DbQuery::bind(const QString& name, const QString& value) {
     for (Param& p : m_params) {
         if (p.name.compare(name, Qt::CaseInsensitive) == 0) {
-            p.value = value;
+            if (p.value) {
+                wipe(*p.value);
+            }
+            p.value = ownCopy(value);
             return;
         }
     }
@@ -105,50 +130,67 @@ void DbQuery::execute() {
     run(false);
 }
 
-QByteArray DbQuery::callText(const MariaDbApi& api, MYSQL* mysql) const {
+QByteArray DbQuery::literal(const QString& value) {
+    QByteArray utf8 = value.toUtf8();
+    QByteArray text = "_utf8mb4 X'" + utf8.toHex() + '\'';
+    wipe(utf8);
+    return text;
+}
+
+QByteArray DbQuery::callText() const {
     QByteArray text = m_pieces.first();
     for (qsizetype i = 0; i < m_order.size(); ++i) {
         const std::optional<QString>& value = m_params.at(m_order.at(i)).value;
         if (!value) {
             text += "NULL";
         } else {
-            // The client library escapes for the connection's character set and the
-            // server's quoting mode, so the value stays one string literal whatever it holds.
-            const QByteArray raw = value->toUtf8();
-            QByteArray escaped(2 * raw.size() + 1, Qt::Uninitialized);
-            const unsigned long length = api.real_escape_string(
-                mysql, escaped.data(), raw.constData(), static_cast<unsigned long>(raw.size()));
-            // The library answers (unsigned long)-1 for what it cannot escape.
-            if (length >= static_cast<unsigned long>(escaped.size())) {
-                throw DeskError(
-                    QStringLiteral("A parameter value cannot be escaped for the connection"));
-            }
-            text += '\'';
-            text.append(escaped.constData(), static_cast<qsizetype>(length));
-            text += '\'';
+            QByteArray piece = literal(*value);
+            text += piece;
+            wipe(piece);
         }
         text += m_pieces.at(i + 1);
     }
     return text;
 }
 
+QString DbQuery::scrubbed(QString message) const {
+    // A server message may quote a value (a SIGNAL text, a conversion error): the trace
+    // shows none.
+    for (const Param& p : m_params) {
+        if (p.value && !p.value->isEmpty()) {
+            message.replace(*p.value, QStringLiteral("(value)"));
+        }
+    }
+    return message;
+}
+
 void DbQuery::run(bool wantResult) {
     close();
-    if (!m_connection.connected()) {
-        m_connection.open();
-    }
+    m_connection.openForQuery();
     const MariaDbApi& api = m_connection.api();
     MYSQL* mysql = m_connection.handle();
-    auto fail = [&]() { throw DeskError(QString::fromUtf8(api.error(mysql))); };
+    QElapsedTimer timer;
+    timer.start();
+    auto fail = [&]() {
+        const QString message = QString::fromUtf8(api.error(mysql));
+        qCDebug(lcDb).noquote() << "call" << m_sql << "failed after" << timer.nsecsElapsed() / 1000
+                                << "us: error" << api.errno_(mysql) << scrubbed(message);
+        close();
+        throw DeskError(message);
+    };
 
-    const QByteArray text = callText(api, mysql);
-    if (api.real_query(mysql, text.constData(), static_cast<unsigned long>(text.size()))) {
+    QByteArray text = callText();
+    const bool sent =
+        api.real_query(mysql, text.constData(), static_cast<unsigned long>(text.size())) == 0;
+    wipe(text);
+    if (!sent) {
         fail();
     }
 
+    // Rows go straight into the query, so that a failure half-way wipes what came.
     bool haveResult = false;
-    QStringList fields;
-    QList<Row> rows;
+    QStringList& fields = m_fields;
+    QList<Row>& rows = m_rows;
     while (true) {
         if (MYSQL_RES* result = api.use_result(mysql)) {
             // The first result set is kept; every further one of the call is read and dropped.
@@ -194,11 +236,12 @@ void DbQuery::run(bool wantResult) {
         }
     }
 
+    qCDebug(lcDb).noquote() << "call" << m_sql << "took" << timer.nsecsElapsed() / 1000 << "us:"
+                            << (haveResult ? QStringLiteral("%1 rows").arg(rows.size())
+                                           : QStringLiteral("no result set"));
     if (wantResult && !haveResult) {
         throw DeskError(QStringLiteral("The call returned no result set: %1").arg(m_sql));
     }
-    m_fields = fields;
-    m_rows = rows;
     m_row = 0;
     m_active = haveResult;
 }

@@ -11,10 +11,13 @@ struct MariaDbApi;
 struct st_mysql;
 
 // A procedure call through the connection. The call text names its parameters with a colon
-// (":vTenant"); each is bound by name to a text value and goes to the server as one string
-// literal, escaped by the client library for the connection (an unbound one as NULL). The first
+// (":vTenant"); each is bound by name to a text value and goes to the server as a hex literal
+// of its UTF-8 bytes with a character-set introducer (_utf8mb4 X'...'; an unbound one as
+// NULL). Such a literal is plain ASCII without quotes or backslashes, so it stays one value
+// whatever character set and quoting mode the server switched the session to. The first
 // result set is kept in memory; every further result of the call is read and dropped, so the
-// connection stays usable.
+// connection stays usable. Bound values and result rows are wiped when they are dropped: they
+// may hold passwords.
 class DbQuery {
 public:
     explicit DbQuery(DbConnection& connection);
@@ -24,6 +27,8 @@ public:
 
     // Drops the result; the call text and bound values stay.
     void close();
+    // The form in which a bound value is sent: _utf8mb4 X'<hex of its UTF-8 bytes>'.
+    static QByteArray literal(const QString& value);
     bool active() const { return m_active; }
 
     // Replaces the call and its parameters.
@@ -59,7 +64,9 @@ private:
     using Row = QList<std::optional<QByteArray>>;
 
     void run(bool wantResult);
-    QByteArray callText(const MariaDbApi& api, st_mysql* mysql) const;
+    QByteArray callText() const;
+    void dropValues();
+    QString scrubbed(QString message) const;
     qsizetype column(const QString& name) const;
 
     DbConnection& m_connection;

@@ -42,7 +42,7 @@ const MariaDbApi& MariaDbApi::load(const QString& path) {
         resolve(handle, "mysql_real_connect", api->real_connect, path);
         resolve(handle, "mysql_close", api->close, path);
         resolve(handle, "mysql_error", api->error, path);
-        resolve(handle, "mysql_real_escape_string", api->real_escape_string, path);
+        resolve(handle, "mysql_get_ssl_cipher", api->get_ssl_cipher, path);
         resolve(handle, "mysql_real_query", api->real_query, path);
         resolve(handle, "mysql_use_result", api->use_result, path);
         resolve(handle, "mysql_field_count", api->field_count, path);

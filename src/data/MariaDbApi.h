@@ -13,7 +13,7 @@ struct MariaDbApi {
     decltype(&mysql_real_connect) real_connect;
     decltype(&mysql_close) close;
     decltype(&mysql_error) error;
-    decltype(&mysql_real_escape_string) real_escape_string;
+    decltype(&mysql_get_ssl_cipher) get_ssl_cipher;
     decltype(&mysql_real_query) real_query;
     decltype(&mysql_use_result) use_result;
     decltype(&mysql_field_count) field_count;

@@ -373,14 +373,20 @@ void TfMain::ServerConnect() {
         iniPassword = IniFile->readString(section, QStringLiteral("password"));
         iniDatabase = IniFile->readString(section, QStringLiteral("database"));
         iniPort = IniFile->readString(section, QStringLiteral("port"));
-        queueInterval =
-            strToInt(IniFile->readString(QStringLiteral("queue"), QStringLiteral("interval")));
+        // Every valid setting is applied: a mistyped interval must not leave the connection
+        // pointed at the server of an earlier pass, or at the built-in host.
         dm.fd.setDriverName(QStringLiteral("MySQL"));
         dm.fd.setParam(QStringLiteral("Server"), iniServerName);
         dm.fd.setParam(QStringLiteral("Database"), iniDatabase);
         dm.fd.setParam(QStringLiteral("User_Name"), iniUsername);
         dm.fd.setParam(QStringLiteral("Password"), iniPassword);
         dm.fd.setParam(QStringLiteral("Port"), iniPort);
+        dm.fd.setParam(QStringLiteral("TLS"), IniFile->readString(section, QStringLiteral("tls")));
+        dm.fd.setParam(QStringLiteral("TLS_CA"),
+                       IniFile->readString(section, QStringLiteral("tls_ca")));
+        // An invalid interval keeps the one the timer has.
+        queueInterval =
+            strToInt(IniFile->readString(QStringLiteral("queue"), QStringLiteral("interval")));
         tmrQueue->setInterval(queueInterval);
     } catch (const std::exception&) {
         // A broken configuration shows up as the failure of the operation's own call.

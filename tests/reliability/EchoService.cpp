@@ -53,9 +53,19 @@ EchoService::EchoService(TestServer& root) : m_root(root) {
             .arg(QLatin1String(kUser), QLatin1String(kPassword), QLatin1String(kCurrentPassword)));
 }
 
-void EchoService::configure(DeskFolder& folder) const {
+QString EchoService::account() {
+    return QLatin1String(kAccount);
+}
+QString EchoService::accountPassword() {
+    return QLatin1String(kAccountPassword);
+}
+QString EchoService::database() {
+    return QLatin1String(kDatabase);
+}
+
+void EchoService::configure(DeskFolder& folder, int port) const {
     folder.writeConfig({{QStringLiteral("server"), QStringLiteral("127.0.0.1")},
-                        {QStringLiteral("port"), QString::number(TestServer::port())},
+                        {QStringLiteral("port"), QString::number(port ? port : TestServer::port())},
                         {QStringLiteral("user"), QLatin1String(kAccount)},
                         {QStringLiteral("password"), QLatin1String(kAccountPassword)},
                         {QStringLiteral("database"), QLatin1String(kDatabase)}},

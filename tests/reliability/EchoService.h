@@ -29,8 +29,12 @@ public:
     // Creates (again) the database, its procedures and its account.
     explicit EchoService(TestServer& root);
 
-    // Points the desk folder's configuration at the stand-in.
-    void configure(DeskFolder& folder) const;
+    // Points the desk folder's configuration at the stand-in, on the shared test server or
+    // on the server at `port` that `root` was given for.
+    void configure(DeskFolder& folder, int port = 0) const;
+    static QString account();
+    static QString accountPassword();
+    static QString database();
 
     // Everything received since the last clear, in order.
     QList<Received> received() const;

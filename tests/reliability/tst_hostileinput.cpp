@@ -17,6 +17,7 @@
 #include "platform/widgets/MessageBox.h"
 #include "settings/Provisioning.h"
 #include "support/DeskHarness.h"
+#include "support/PrivateServer.h"
 
 // Hostile text pasted into every field the operator types into: the desk does not crash,
 // the text reaches the procedures as bound data exactly as the field holds it (checked byte
@@ -36,10 +37,19 @@ private slots:
     void connectionFields();
     void longestTextsAgainstTheQueueService_data();
     void longestTextsAgainstTheQueueService();
+    void hostileServers_data();
+    void hostileServers();
+    void cleanupTestCase();
 
 private:
+    PrivateServer& hostileServer(bool skipHandshake);
+
     std::optional<TestServer> m_root;
     std::optional<EchoService> m_echo;
+    // Started on first use: one that honours the client's character set at the handshake
+    // and switches it afterwards (init_connect), one that ignores it.
+    std::unique_ptr<PrivateServer> m_switching;
+    std::unique_ptr<PrivateServer> m_ignoring;
 };
 
 namespace {
@@ -72,6 +82,11 @@ QList<QPair<QByteArray, QString>> hostileValues() {
          QStringLiteral("\U0001F600\U0001F44D\U0001F3FD "
                         "\U0001F468\u200D\U0001F469\u200D\U0001F467 \U0001F1EE\U0001F1E9")},
         {"bidi and invisible", QStringLiteral("\u202Eadmin\u200B\uFEFF")},
+        // Characters whose GBK, Big5 or Shift-JIS form ends in 0x5C, the backslash byte, and
+        // a UTF-8 character whose escape would form one, each before a quote.
+        {"GBK, Big5, Shift-JIS 0x5C trail bytes",
+         QStringLiteral("\u4E02' \u8A31\u529F' \u30BD\u8868\u80FD' \u4E0D\\'")},
+        {"UTF-8 then quote", QStringLiteral("\u4E01'; DO SLEEP(5); -- ")},
     };
 }
 
@@ -311,6 +326,104 @@ void TestHostileInput::longestTextsAgainstTheQueueService() {
     }
     QCOMPARE(desk.boxes.count(), 1);
     QCOMPARE(desk.boxes.texts(), box);
+}
+
+PrivateServer& TestHostileInput::hostileServer(bool skipHandshake) {
+    std::unique_ptr<PrivateServer>& server = skipHandshake ? m_ignoring : m_switching;
+    if (!server) {
+        QStringList options;
+        if (skipHandshake) {
+            options << QStringLiteral("--skip-character-set-client-handshake")
+                    << QStringLiteral("--character-set-server=gbk")
+                    << QStringLiteral("--collation-server=gbk_chinese_ci");
+        }
+        server = std::make_unique<PrivateServer>(options);
+    }
+    return *server;
+}
+
+void TestHostileInput::cleanupTestCase() {
+    m_switching.reset();
+    m_ignoring.reset();
+}
+
+void TestHostileInput::hostileServers_data() {
+    // How the server treats the session: set after the handshake, so the client library
+    // still believes in utf8mb4 with backslash escapes.
+    QTest::addColumn<bool>("skipHandshake");
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("value");
+    const QList<std::tuple<const char*, bool, QString, QString>> servers{
+        {"init_connect SET NAMES gbk", false,
+         QStringLiteral("SET GLOBAL init_connect = 'SET NAMES gbk'"), QStringLiteral("gbk 0")},
+        {"init_connect NO_BACKSLASH_ESCAPES", false,
+         QStringLiteral("SET GLOBAL init_connect = "
+                        "'SET SESSION sql_mode = CONCAT(@@sql_mode, \\',NO_BACKSLASH_ESCAPES\\')'"),
+         QStringLiteral("utf8mb4 1")},
+        {"no handshake, gbk", true, QStringLiteral("gbk"), QStringLiteral("gbk 0")},
+        {"no handshake, big5", true, QStringLiteral("big5"), QStringLiteral("big5 0")},
+        {"no handshake, sjis", true, QStringLiteral("sjis"), QStringLiteral("sjis 0")},
+    };
+    for (const auto& [server, skip, setting, expected] : servers) {
+        for (const auto& [name, value] : hostileValues()) {
+            QTest::addRow("%s: %s", server, name.constData())
+                << skip << setting << expected << value;
+        }
+    }
+}
+
+void TestHostileInput::hostileServers() {
+    // A server that changes the session's character set or quoting mode after the
+    // handshake: the typed text still arrives byte for byte as one value, and nothing of
+    // it runs as SQL (the sign-in is refused by the procedure, not failed by the server).
+    QFETCH(bool, skipHandshake);
+    QFETCH(QString, setting);
+    QFETCH(QString, expected);
+    QFETCH(QString, value);
+    PrivateServer& server = hostileServer(skipHandshake);
+    QVERIFY2(server.started(), qPrintable(server.log()));
+    if (skipHandshake) {
+        server.root().exec(QStringLiteral("SET GLOBAL character_set_client = %1, "
+                                          "character_set_connection = %1, "
+                                          "character_set_results = %1")
+                               .arg(setting));
+    } else {
+        server.root().exec(setting);
+    }
+    EchoService echo(server.root());
+    echo.clear();
+
+    DeskHarness desk;
+    echo.configure(desk.folder, server.port());
+    // The desk account's sessions really are hostile.
+    {
+        Tdm probe;
+        probe.fd.setParam(QStringLiteral("Server"), QStringLiteral("127.0.0.1"));
+        probe.fd.setParam(QStringLiteral("Port"), QString::number(server.port()));
+        probe.fd.setParam(QStringLiteral("User_Name"), EchoService::account());
+        probe.fd.setParam(QStringLiteral("Password"), EchoService::accountPassword());
+        probe.zq1.setSql(
+            QStringLiteral("SELECT CONCAT(@@character_set_client, ' ', "
+                           "@@sql_mode LIKE '%NO_BACKSLASH_ESCAPES%') AS session"));
+        probe.zq1.open();
+        QCOMPARE(probe.zq1.fieldText(QStringLiteral("session")), expected);
+    }
+    TfMain& w = desk.start();
+    w.lbeUsername->setText(value);
+    w.lbePassword->setText(value);
+    QTest::mouseClick(w.btLogin, Qt::LeftButton);
+
+    QCOMPARE(desk.boxes.texts(), kLoginRefused);
+    const QList<EchoService::Received> expectedCalls{
+        EchoService::sent("login_cek", "vLevel", QStringLiteral("admin_loket")),
+        EchoService::sent("login_cek", "vUser", w.lbeUsername->text()),
+        EchoService::sent("login_cek", "vPass", w.lbePassword->text())};
+    const QList<EchoService::Received> got = echo.received();
+    QVERIFY2(
+        got == expectedCalls,
+        qPrintable(
+            QStringLiteral("got:\n%1\nexpected:\n%2").arg(describe(got), describe(expectedCalls))));
 }
 
 QTEST_MAIN(TestHostileInput)

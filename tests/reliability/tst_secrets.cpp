@@ -9,6 +9,16 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <string.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <QCryptographicHash>
+#include <QLoggingCategory>
+
+#include "data/Tdm.h"
+#include "data/Wipe.h"
 #include "desk/TfMain.h"
 #include "dialogs/TfPassword.h"
 #include "platform/widgets/LabeledEdit.h"
@@ -130,7 +140,191 @@ class TestSecrets : public QObject {
 
 private slots:
     void passwordsLeaveNoTrace();
+    void databaseLayerWipesWhatItHeld();
+    void traceOfASignIn();
 };
+
+namespace {
+
+// Secrets kept masked (each byte plus one), so that the search below finds only the copies
+// the code under test made, never the test's own.
+QString unmask(const char* masked) {
+    const auto n = static_cast<qsizetype>(strlen(masked));
+    QString text(n, Qt::Uninitialized);
+    for (qsizetype i = 0; i < n; ++i) {
+        text[i] = QChar(static_cast<char16_t>(masked[i] - 1));
+    }
+    return text;
+}
+
+// How many times the process's writable memory holds the masked secret, in UTF-8 or in
+// UTF-16LE (the buffers of QByteArray and QString).
+int occurrences(const char* masked, bool utf16) {
+    const auto n = static_cast<qsizetype>(strlen(masked));
+    const qsizetype width = utf16 ? 2 : 1;
+    const qsizetype length = n * width;
+    auto byteAt = [&](qsizetype k) -> char {
+        if (utf16 && k % 2 == 1) {
+            return 0;
+        }
+        return static_cast<char>(masked[k / width] - 1);
+    };
+    constexpr qsizetype kChunk = 1 << 20;
+    char* buffer = static_cast<char*>(
+        mmap(nullptr, kChunk, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    const auto bufferStart = reinterpret_cast<quintptr>(buffer);
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (buffer == MAP_FAILED || !maps.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    const QList<QByteArray> lines = maps.readAll().split('\n');
+    const int mem = ::open("/proc/self/mem", O_RDONLY | O_CLOEXEC);
+    int found = 0;
+    for (const QByteArray& line : lines) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() < 2 || !fields.at(1).startsWith("rw")) {
+            continue;
+        }
+        const QList<QByteArray> range = fields.at(0).split('-');
+        const quintptr start = range.value(0).toULongLong(nullptr, 16);
+        const quintptr end = range.value(1).toULongLong(nullptr, 16);
+        if (start <= bufferStart && bufferStart < end) {
+            continue;
+        }
+        for (quintptr at = start; at < end; at += kChunk - length) {
+            const auto want = static_cast<size_t>(std::min<quintptr>(kChunk, end - at));
+            const ssize_t got = ::pread(mem, buffer, want, static_cast<off_t>(at));
+            if (got < length) {
+                break;
+            }
+            for (qsizetype i = 0; i + length <= got; ++i) {
+                qsizetype k = 0;
+                while (k < length && buffer[i + k] == byteAt(k)) {
+                    ++k;
+                }
+                found += k == length ? 1 : 0;
+            }
+            explicit_bzero(buffer, static_cast<size_t>(got));
+            if (static_cast<quintptr>(got) < want) {
+                break;
+            }
+        }
+    }
+    ::close(mem);
+    munmap(buffer, kChunk);
+    return found;
+}
+
+// Each a secret plus one in every byte.
+const char kAccountPasswordMasked[] = "Wfscjoejoh.Xjqf.3e9b";  // "Verbinding-Wipe-2d8a"
+const char kBoundMasked[] = "Hfcpoefo.Xjqf.8d5f";              // "Gebonden-Wipe-7c4e"
+const char kAnswerMasked[] = "Bouxppse.Xjqf.2f9c";             // "Antwoord-Wipe-1e8b"
+
+QStringList g_trace;
+
+void collectTrace(QtMsgType, const QMessageLogContext& context, const QString& message) {
+    if (context.category && QByteArray(context.category).startsWith("adminloket.")) {
+        g_trace << message;
+    }
+}
+
+}  // namespace
+
+void TestSecrets::databaseLayerWipesWhatItHeld() {
+    // The connection's password, a bound value (as login_cek's vPass) and an answer (as
+    // user_cek_sandi's) are each in memory while the layer holds them, and nowhere once it
+    // has let them go. The secrets reach the server reversed or hashed, so that the root
+    // session's own buffers never hold them.
+    TestServer root;
+    const QString account = QStringLiteral("wipetester");
+    QByteArray password = unmask(kAccountPasswordMasked).toUtf8();
+    const QByteArray hash =
+        QCryptographicHash::hash(QCryptographicHash::hash(password, QCryptographicHash::Sha1),
+                                 QCryptographicHash::Sha1)
+            .toHex()
+            .toUpper();
+    wipe(password);
+    QString answer = unmask(kAnswerMasked);
+    std::reverse(answer.begin(), answer.end());
+    root.exec(QStringLiteral("CREATE DATABASE IF NOT EXISTS secrets_wipe;"
+                             "CREATE OR REPLACE PROCEDURE secrets_wipe.answer(p LONGTEXT) "
+                             "SELECT REVERSE('%1') AS sandi_sekarang, CHAR_LENGTH(p) AS len;"
+                             "CREATE OR REPLACE USER '%2'@'%' IDENTIFIED BY PASSWORD '*%3';"
+                             "GRANT EXECUTE ON secrets_wipe.* TO '%2'@'%'")
+                  .arg(answer, account, QString::fromLatin1(hash)));
+    wipe(answer);
+
+    {
+        DeskFolder folder;
+        Tdm dm;
+        dm.fd.setParam(QStringLiteral("Server"), QStringLiteral("127.0.0.1"));
+        dm.fd.setParam(QStringLiteral("Port"), QString::number(TestServer::port()));
+        dm.fd.setParam(QStringLiteral("User_Name"), account);
+        dm.fd.setParam(QStringLiteral("Database"), QStringLiteral("secrets_wipe"));
+        QString secret = unmask(kAccountPasswordMasked);
+        dm.fd.setParam(QStringLiteral("Password"), secret);
+        wipe(secret);
+        secret = unmask(kBoundMasked);
+        dm.zq1.setSql(QStringLiteral("Call answer(:p)"));
+        dm.zq1.bind(QStringLiteral("p"), secret);
+        QCOMPARE(secret.size(), 18);
+        wipe(secret);
+        dm.zq1.open();
+        QCOMPARE(dm.zq1.fieldInt(QStringLiteral("len")), 18);
+
+        QVERIFY(occurrences(kAccountPasswordMasked, true) >= 1);
+        QVERIFY(occurrences(kBoundMasked, true) >= 1);
+        QVERIFY(occurrences(kAnswerMasked, false) >= 1);
+
+        // As the operations end: the password parameter bound empty, the connection closed;
+        // as the next settings come: the connection's password replaced.
+        dm.zq1.bind(QStringLiteral("p"), QString());
+        dm.fd.close();
+        dm.fd.setParam(QStringLiteral("Password"), QStringLiteral("changed"));
+        QCOMPARE(occurrences(kAccountPasswordMasked, true), 0);
+        QCOMPARE(occurrences(kBoundMasked, true), 0);
+        QCOMPARE(occurrences(kAnswerMasked, false), 0);
+    }
+    root.exec(QStringLiteral("DROP USER '%1'@'%'").arg(account));
+}
+
+void TestSecrets::traceOfASignIn() {
+    // Off by default; switched on, a sign-in's trace names the call and tells the connect,
+    // the call's rows and the close, and holds none of the values.
+    Operator op;
+    op.tenant = QStringLiteral("RELTRACE");
+    op.user = QStringLiteral("reltrace-user");
+    op.password = QStringLiteral("Trace-Geheim-4f2a");
+    const QtMessageHandler previous = qInstallMessageHandler(collectTrace);
+    g_trace.clear();
+    for (const bool on : {false, true}) {
+        QLoggingCategory::setFilterRules(on ? QStringLiteral("adminloket.*=true") : QString());
+        DeskHarness desk;
+        desk.seed(op);
+        TfMain& w = desk.start();
+        desk.signIn(op);
+        QVERIFY2(w.LoginState == QLatin1String("LI"), qPrintable(desk.boxes.texts()));
+        if (!on) {
+            QVERIFY2(g_trace.isEmpty(), qPrintable(g_trace.join(QLatin1Char('\n'))));
+        }
+    }
+    QLoggingCategory::setFilterRules(QString());
+    qInstallMessageHandler(previous);
+
+    const QString trace = g_trace.join(QLatin1Char('\n'));
+    for (const QString& part :
+         {QStringLiteral("call Call `login_cek`(:vLevel, :vUser, :vPass) took"),
+          QStringLiteral(": 1 rows"), QStringLiteral("close took"),
+          QStringLiteral("connect to 127.0.0.1:%1 took").arg(TestServer::port()),
+          QStringLiteral("no TLS")}) {
+        QVERIFY2(trace.contains(part), qPrintable(part + QStringLiteral(" missing in:\n") + trace));
+    }
+    for (const QString& value :
+         {op.password, op.user, QStringLiteral("admin_loket"), TestServer::deskPassword(),
+          QString::fromLatin1(op.password.toUtf8().toHex())}) {
+        QVERIFY2(!trace.contains(value, Qt::CaseInsensitive), qPrintable(value));
+    }
+}
 
 void TestSecrets::passwordsLeaveNoTrace() {
     QTemporaryDir capture;

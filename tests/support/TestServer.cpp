@@ -25,7 +25,11 @@ QString TestServer::socket() {
     return dir() + QStringLiteral("/mysqld.sock");
 }
 
-TestServer::TestServer() {
+TestServer::TestServer() : m_socket(socket()) {
+    connect();
+}
+
+TestServer::TestServer(const QString& socketPath) : m_socket(socketPath) {
     connect();
 }
 
@@ -34,7 +38,7 @@ void TestServer::connect() {
         mysql_close(m_mysql);
     }
     m_mysql = mysql_init(nullptr);
-    const QByteArray sock = socket().toLocal8Bit();
+    const QByteArray sock = m_socket.toLocal8Bit();
     const QByteArray db = database().toUtf8();
     if (!mysql_real_connect(m_mysql, nullptr, "root", nullptr, db.constData(), 0, sock.constData(),
                             CLIENT_MULTI_STATEMENTS)) {

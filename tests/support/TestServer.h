@@ -19,6 +19,8 @@ public:
     static QString database() { return QStringLiteral("antrian"); }
 
     TestServer();
+    // Root on another server of the test's own, through its socket.
+    explicit TestServer(const QString& socketPath);
     ~TestServer();
     TestServer(const TestServer&) = delete;
     TestServer& operator=(const TestServer&) = delete;
@@ -41,5 +43,6 @@ public:
 private:
     void connect();
 
+    QString m_socket;
     st_mysql* m_mysql = nullptr;
 };

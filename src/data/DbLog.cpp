@@ -1,0 +1,3 @@
+#include "data/DbLog.h"
+
+Q_LOGGING_CATEGORY(lcDb, "adminloket.db", QtWarningMsg)

@@ -1,0 +1,206 @@
+#include "RogueServer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <optional>
+
+namespace {
+
+// Capability bits of the protocol.
+constexpr quint32 kLongPassword = 0x1;
+constexpr quint32 kConnectWithDb = 0x8;
+constexpr quint32 kLocalFiles = 0x80;
+constexpr quint32 kProtocol41 = 0x200;
+constexpr quint32 kTransactions = 0x2000;
+constexpr quint32 kSecureConnection = 0x8000;
+constexpr quint32 kMultiResults = 0x20000;
+constexpr quint32 kPluginAuth = 0x80000;
+
+void put16(QByteArray& b, quint32 v) {
+    b.append(static_cast<char>(v & 0xff));
+    b.append(static_cast<char>((v >> 8) & 0xff));
+}
+
+bool sendPacket(int fd, quint8 sequence, const QByteArray& payload) {
+    QByteArray packet;
+    const auto n = static_cast<quint32>(payload.size());
+    packet.append(static_cast<char>(n & 0xff));
+    packet.append(static_cast<char>((n >> 8) & 0xff));
+    packet.append(static_cast<char>((n >> 16) & 0xff));
+    packet.append(static_cast<char>(sequence));
+    packet += payload;
+    return ::send(fd, packet.constData(), static_cast<size_t>(packet.size()), MSG_NOSIGNAL) ==
+           packet.size();
+}
+
+bool readExactly(int fd, char* into, qsizetype size, int timeoutMs) {
+    qsizetype got = 0;
+    while (got < size) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, timeoutMs) <= 0) {
+            return false;
+        }
+        const ssize_t n = ::recv(fd, into + got, static_cast<size_t>(size - got), 0);
+        if (n <= 0) {
+            return false;
+        }
+        got += n;
+    }
+    return true;
+}
+
+struct Packet {
+    quint8 sequence;
+    QByteArray payload;
+};
+
+std::optional<Packet> readPacket(int fd, int timeoutMs) {
+    char header[4];
+    if (!readExactly(fd, header, 4, timeoutMs)) {
+        return std::nullopt;
+    }
+    const qsizetype size = static_cast<quint8>(header[0]) | (static_cast<quint8>(header[1]) << 8) |
+                           (static_cast<quint8>(header[2]) << 16);
+    QByteArray payload(size, Qt::Uninitialized);
+    if (size > 0 && !readExactly(fd, payload.data(), size, timeoutMs)) {
+        return std::nullopt;
+    }
+    return Packet{static_cast<quint8>(header[3]), payload};
+}
+
+QByteArray handshake() {
+    const quint32 caps = kLongPassword | kConnectWithDb | kLocalFiles | kProtocol41 |
+                         kTransactions | kSecureConnection | kMultiResults | kPluginAuth;
+    QByteArray b;
+    b.append('\x0a');
+    b.append("5.5.5-10.11.0-rogue");
+    b.append('\0');
+    b.append(QByteArray("\x01\x00\x00\x00", 4));  // connection id
+    b.append("abcdefgh");                         // scramble, first part
+    b.append('\0');
+    put16(b, caps & 0xffff);
+    b.append('\x2d');  // utf8mb4_general_ci
+    put16(b, 0x0002);  // autocommit
+    put16(b, caps >> 16);
+    b.append(static_cast<char>(21));
+    b.append(QByteArray(10, '\0'));
+    b.append("ijklmnopqrst");  // scramble, second part
+    b.append('\0');
+    b.append("mysql_native_password");
+    b.append('\0');
+    return b;
+}
+
+QByteArray ok() {
+    return QByteArray("\x00\x00\x00\x02\x00\x00\x00", 7);
+}
+
+QByteArray error() {
+    return QByteArray("\xff\x28\x04#HY000", 8) + "rogue server: no more";
+}
+
+}  // namespace
+
+RogueServer::RogueServer(const QByteArray& fileName) : m_fileName(fileName) {
+    m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(m_listener, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+        ::listen(m_listener, 4) == 0 &&
+        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+        m_port = ntohs(address.sin_port);
+    }
+    m_thread = std::thread([this] { serve(); });
+}
+
+RogueServer::~RogueServer() {
+    m_stop = true;
+    m_thread.join();
+    ::close(m_listener);
+}
+
+void RogueServer::serve() {
+    while (!m_stop) {
+        pollfd p{m_listener, POLLIN, 0};
+        if (::poll(&p, 1, 50) <= 0) {
+            continue;
+        }
+        const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd >= 0) {
+            session(fd);
+            ::close(fd);
+        }
+    }
+}
+
+void RogueServer::session(int fd) {
+    if (!sendPacket(fd, 0, handshake())) {
+        return;
+    }
+    const auto response = readPacket(fd, 5000);
+    if (!response || response->payload.size() < 4) {
+        return;
+    }
+    {
+        const std::lock_guard guard(m_lock);
+        const auto* p = reinterpret_cast<const quint8*>(response->payload.constData());
+        m_capabilities = p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<quint32>(p[3]) << 24);
+    }
+    if (!sendPacket(fd, static_cast<quint8>(response->sequence + 1), ok())) {
+        return;
+    }
+    const auto query = readPacket(fd, 5000);
+    if (!query || query->payload.isEmpty() || query->payload.at(0) != '\x03') {
+        return;
+    }
+    {
+        const std::lock_guard guard(m_lock);
+        m_query = query->payload.mid(1);
+    }
+    // The LOCAL INFILE request: 0xFB and the file's name.
+    if (!sendPacket(fd, 1, '\xfb' + m_fileName)) {
+        return;
+    }
+    {
+        const std::lock_guard guard(m_lock);
+        m_requested = true;
+    }
+    // Whatever comes back (a willing client sends the file, then an empty packet), for a
+    // while; then an error, which ends the client's call.
+    quint8 sequence = 1;
+    while (const auto packet = readPacket(fd, 1000)) {
+        sequence = packet->sequence;
+        const std::lock_guard guard(m_lock);
+        m_after.append(packet->payload);
+        if (packet->payload.isEmpty()) {
+            break;
+        }
+    }
+    sendPacket(fd, static_cast<quint8>(sequence + 1), error());
+}
+
+quint32 RogueServer::clientCapabilities() const {
+    const std::lock_guard guard(m_lock);
+    return m_capabilities;
+}
+
+QByteArray RogueServer::query() const {
+    const std::lock_guard guard(m_lock);
+    return m_query;
+}
+
+QList<QByteArray> RogueServer::afterRequest() const {
+    const std::lock_guard guard(m_lock);
+    return m_after;
+}
+
+bool RogueServer::requestSent() const {
+    const std::lock_guard guard(m_lock);
+    return m_requested;
+}

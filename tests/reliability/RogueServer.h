@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+// A rogue server on 127.0.0.1 that speaks just enough of the MySQL protocol to take a
+// client's sign-in (any account is welcome) and to answer its first query with a LOCAL
+// INFILE request for `fileName`: the way a spoofed server would ask a client for a file.
+// It records what the client sends and answers whatever follows the request with an error.
+class RogueServer {
+public:
+    explicit RogueServer(const QByteArray& fileName);
+    ~RogueServer();
+    RogueServer(const RogueServer&) = delete;
+    RogueServer& operator=(const RogueServer&) = delete;
+
+    int port() const { return m_port; }
+
+    // The capability flags of the client's handshake response (0 before it came).
+    quint32 clientCapabilities() const;
+    // The query text, and every packet payload the client sent after the request.
+    QByteArray query() const;
+    QList<QByteArray> afterRequest() const;
+    bool requestSent() const;
+
+private:
+    void serve();
+    void session(int fd);
+
+    QByteArray m_fileName;
+    int m_listener = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stop{false};
+    mutable std::mutex m_lock;
+    quint32 m_capabilities = 0;
+    QByteArray m_query;
+    QList<QByteArray> m_after;
+    bool m_requested = false;
+    std::thread m_thread;
+};
