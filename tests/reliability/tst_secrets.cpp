@@ -158,7 +158,8 @@ QString unmask(const char* masked) {
 }
 
 // How many times the process's writable memory holds the masked secret, in UTF-8 or in
-// UTF-16LE (the buffers of QByteArray and QString).
+// UTF-16LE (the buffers of QByteArray and QString). It allocates nothing on the heap, so
+// that it cannot overwrite a freed buffer it is looking for.
 int occurrences(const char* masked, bool utf16) {
     const auto n = static_cast<qsizetype>(strlen(masked));
     const qsizetype width = utf16 ? 2 : 1;
@@ -169,29 +170,41 @@ int occurrences(const char* masked, bool utf16) {
         }
         return static_cast<char>(masked[k / width] - 1);
     };
-    constexpr qsizetype kChunk = 1 << 20;
-    char* buffer = static_cast<char*>(
-        mmap(nullptr, kChunk, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
-    const auto bufferStart = reinterpret_cast<quintptr>(buffer);
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    if (buffer == MAP_FAILED || !maps.open(QIODevice::ReadOnly)) {
+    constexpr size_t kChunk = 1 << 20;
+    constexpr size_t kMaps = 1 << 20;
+    auto* buffer = static_cast<char*>(mmap(nullptr, kChunk + kMaps, PROT_READ | PROT_WRITE,
+                                           MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    if (buffer == MAP_FAILED) {
         return -1;
     }
-    const QList<QByteArray> lines = maps.readAll().split('\n');
+    char* maps = buffer + kChunk;
+    const auto ownStart = reinterpret_cast<quintptr>(buffer);
+    const int mapsFile = ::open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
+    size_t mapsSize = 0;
+    for (ssize_t got = 1; got > 0 && mapsSize < kMaps - 1; mapsSize += static_cast<size_t>(got)) {
+        got = ::read(mapsFile, maps + mapsSize, kMaps - 1 - mapsSize);
+        if (got <= 0) {
+            break;
+        }
+    }
+    ::close(mapsFile);
+    maps[mapsSize] = 0;
     const int mem = ::open("/proc/self/mem", O_RDONLY | O_CLOEXEC);
     int found = 0;
-    for (const QByteArray& line : lines) {
-        const QList<QByteArray> fields = line.split(' ');
-        if (fields.size() < 2 || !fields.at(1).startsWith("rw")) {
+    for (char* line = maps; *line != 0;) {
+        char* next = strchr(line, '\n');
+        if (next != nullptr) {
+            *next = 0;
+        }
+        unsigned long long start = 0;
+        unsigned long long end = 0;
+        char perms[8] = {};
+        const bool parsed = sscanf(line, "%llx-%llx %7s", &start, &end, perms) == 3;
+        line = next != nullptr ? next + 1 : line + strlen(line);
+        if (!parsed || perms[0] != 'r' || perms[1] != 'w' || start == ownStart) {
             continue;
         }
-        const QList<QByteArray> range = fields.at(0).split('-');
-        const quintptr start = range.value(0).toULongLong(nullptr, 16);
-        const quintptr end = range.value(1).toULongLong(nullptr, 16);
-        if (start <= bufferStart && bufferStart < end) {
-            continue;
-        }
-        for (quintptr at = start; at < end; at += kChunk - length) {
+        for (quintptr at = start; at < end; at += kChunk - static_cast<size_t>(length)) {
             const auto want = static_cast<size_t>(std::min<quintptr>(kChunk, end - at));
             const ssize_t got = ::pread(mem, buffer, want, static_cast<off_t>(at));
             if (got < length) {
@@ -205,13 +218,13 @@ int occurrences(const char* masked, bool utf16) {
                 found += k == length ? 1 : 0;
             }
             explicit_bzero(buffer, static_cast<size_t>(got));
-            if (static_cast<quintptr>(got) < want) {
+            if (static_cast<size_t>(got) < want) {
                 break;
             }
         }
     }
     ::close(mem);
-    munmap(buffer, kChunk);
+    munmap(buffer, kChunk + kMaps);
     return found;
 }
 
@@ -277,13 +290,21 @@ void TestSecrets::databaseLayerWipesWhatItHeld() {
         QVERIFY(occurrences(kAnswerMasked, false) >= 1);
 
         // As the operations end: the password parameter bound empty, the connection closed;
-        // as the next settings come: the connection's password replaced.
+        // as the next settings come: the connection's password replaced. First a call with a
+        // longer answer, so that the client library's own network buffers (beyond the
+        // layer's reach) no longer hold the answer either.
         dm.zq1.bind(QStringLiteral("p"), QString());
+        dm.zq1.setSql(QStringLiteral("SELECT REPEAT('x', 4000) AS filler"));
+        dm.zq1.open();
         dm.fd.close();
         dm.fd.setParam(QStringLiteral("Password"), QStringLiteral("changed"));
-        QCOMPARE(occurrences(kAccountPasswordMasked, true), 0);
-        QCOMPARE(occurrences(kBoundMasked, true), 0);
-        QCOMPARE(occurrences(kAnswerMasked, false), 0);
+        // Password, bound value, answer.
+        const QList<int> left{occurrences(kAccountPasswordMasked, true),
+                              occurrences(kBoundMasked, true), occurrences(kAnswerMasked, false)};
+        QVERIFY2(left == (QList<int>{0, 0, 0}), qPrintable(QStringLiteral("copies left: %1, %2, %3")
+                                                               .arg(left.at(0))
+                                                               .arg(left.at(1))
+                                                               .arg(left.at(2))));
     }
     root.exec(QStringLiteral("DROP USER '%1'@'%'").arg(account));
 }
