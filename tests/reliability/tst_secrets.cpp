@@ -172,8 +172,8 @@ int occurrences(const char* masked, bool utf16) {
     };
     constexpr size_t kChunk = 1 << 20;
     constexpr size_t kMaps = 1 << 20;
-    auto* buffer = static_cast<char*>(mmap(nullptr, kChunk + kMaps, PROT_READ | PROT_WRITE,
-                                           MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    auto* buffer = static_cast<char*>(
+        mmap(nullptr, kChunk + kMaps, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
     if (buffer == MAP_FAILED) {
         return -1;
     }
