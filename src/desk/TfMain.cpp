@@ -373,21 +373,25 @@ void TfMain::ServerConnect() {
         iniPassword = IniFile->readString(section, QStringLiteral("password"));
         iniDatabase = IniFile->readString(section, QStringLiteral("database"));
         iniPort = IniFile->readString(section, QStringLiteral("port"));
-        // Every valid setting is applied: a mistyped interval must not leave the connection
-        // pointed at the server of an earlier pass, or at the built-in host.
-        dm.fd.setDriverName(QStringLiteral("MySQL"));
-        dm.fd.setParam(QStringLiteral("Server"), iniServerName);
-        dm.fd.setParam(QStringLiteral("Database"), iniDatabase);
-        dm.fd.setParam(QStringLiteral("User_Name"), iniUsername);
-        dm.fd.setParam(QStringLiteral("Password"), iniPassword);
-        dm.fd.setParam(QStringLiteral("Port"), iniPort);
-        dm.fd.setParam(QStringLiteral("TLS"), IniFile->readString(section, QStringLiteral("tls")));
-        dm.fd.setParam(QStringLiteral("TLS_CA"),
-                       IniFile->readString(section, QStringLiteral("tls_ca")));
-        // An invalid interval keeps the one the timer has.
-        queueInterval =
-            strToInt(IniFile->readString(QStringLiteral("queue"), QStringLiteral("interval")));
-        tmrQueue->setInterval(queueInterval);
+        // Without the file there is nothing to apply: the connection and the timer keep what
+        // they had. With it, every valid setting is applied: a mistyped interval must not
+        // leave the connection pointed at the server of an earlier pass, or at the built-in
+        // host; it only keeps the timer's interval.
+        if (QFileInfo(Provisioning::configurationFile()).isFile()) {
+            dm.fd.setDriverName(QStringLiteral("MySQL"));
+            dm.fd.setParam(QStringLiteral("Server"), iniServerName);
+            dm.fd.setParam(QStringLiteral("Database"), iniDatabase);
+            dm.fd.setParam(QStringLiteral("User_Name"), iniUsername);
+            dm.fd.setParam(QStringLiteral("Password"), iniPassword);
+            dm.fd.setParam(QStringLiteral("Port"), iniPort);
+            dm.fd.setParam(QStringLiteral("TLS"),
+                           IniFile->readString(section, QStringLiteral("tls")));
+            dm.fd.setParam(QStringLiteral("TLS_CA"),
+                           IniFile->readString(section, QStringLiteral("tls_ca")));
+            queueInterval =
+                strToInt(IniFile->readString(QStringLiteral("queue"), QStringLiteral("interval")));
+            tmrQueue->setInterval(queueInterval);
+        }
     } catch (const std::exception&) {
         // A broken configuration shows up as the failure of the operation's own call.
     }
