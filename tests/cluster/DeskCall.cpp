@@ -1,5 +1,6 @@
 #include "DeskCall.h"
 
+#include <errmsg.h>
 #include <mysql.h>
 
 #include "data/DbConnection.h"
@@ -25,24 +26,37 @@ QByteArray literal(MYSQL* mysql, const QString& value) {
 
 }  // namespace
 
-DeskReply deskCall(const QByteArray& host, const QString& procedure, const QStringList& args) {
-    MYSQL* mysql = mysql_init(nullptr);
+DeskAccount deskAccount() {
+    return {TestServer::deskUser().toUtf8(), TestServer::deskPassword().toUtf8()};
+}
+
+DeskReply deskCall(const QList<QByteArray>& addresses, const QString& procedure,
+                   const QStringList& args, const DeskAccount& account) {
     const unsigned connectTimeout = DbConnection::kConnectTimeout;
     const unsigned readTimeout = DbConnection::kReadTimeout;
     const unsigned writeTimeout = DbConnection::kWriteTimeout;
-    mysql_options(mysql, MYSQL_OPT_CONNECT_TIMEOUT, &connectTimeout);
-    mysql_options(mysql, MYSQL_OPT_READ_TIMEOUT, &readTimeout);
-    mysql_options(mysql, MYSQL_OPT_WRITE_TIMEOUT, &writeTimeout);
-    mysql_options(mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
-    const QByteArray user = TestServer::deskUser().toUtf8();
-    const QByteArray password = TestServer::deskPassword().toUtf8();
     const QByteArray db = TestServer::database().toUtf8();
+    MYSQL* mysql = nullptr;
     DeskReply reply;
-    if (!mysql_real_connect(mysql, host.constData(), user.constData(), password.constData(),
-                            db.constData(), unsigned(TestCluster::port()), nullptr,
-                            CLIENT_MULTI_RESULTS)) {
+    for (const QByteArray& address : addresses) {
+        mysql = mysql_init(nullptr);
+        mysql_options(mysql, MYSQL_OPT_CONNECT_TIMEOUT, &connectTimeout);
+        mysql_options(mysql, MYSQL_OPT_READ_TIMEOUT, &readTimeout);
+        mysql_options(mysql, MYSQL_OPT_WRITE_TIMEOUT, &writeTimeout);
+        mysql_options(mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+        if (mysql_real_connect(mysql, address.constData(), account.user.constData(),
+                               account.password.constData(), db.constData(),
+                               unsigned(TestCluster::port()), nullptr, CLIENT_MULTI_RESULTS)) {
+            break;
+        }
         reply = failure(mysql);
         mysql_close(mysql);
+        mysql = nullptr;
+        if (reply.error != CR_CONNECTION_ERROR && reply.error != CR_CONN_HOST_ERROR) {
+            return reply;
+        }
+    }
+    if (!mysql) {
         return reply;
     }
     QByteArray sql = "CALL `" + procedure.toUtf8() + "`(";
