@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QtTest>
 
 #include "support/TestServer.h"
 
@@ -51,7 +52,15 @@ void TestCluster::kill(int node) {
 }
 
 bool TestCluster::resume(int node) {
-    return QProcess::execute(script, {QStringLiteral("resume"), QString::number(node), dir()}) == 0;
+    // Events go on while the node rejoins, so that a desk under test keeps polling.
+    QProcess process;
+    process.start(script, {QStringLiteral("resume"), QString::number(node), dir()});
+    if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 120000)) {
+        process.kill();
+        process.waitForFinished();
+        return false;
+    }
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
 int TestCluster::clusterSize(int node) {

@@ -22,6 +22,7 @@ public:
     // Kills node n as a crash would; returns once the process is gone.
     static void kill(int node);
     // Starts node n again; true once it has caught up with the others and serves clients.
+    // Runs the event loop meanwhile.
     static bool resume(int node);
     // The number of nodes in the cluster's primary component, as node n sees it (0 when
     // node n does not answer).
