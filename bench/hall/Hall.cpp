@@ -70,6 +70,10 @@ LoopResult tightLoop(const BenchServer& server, int threads, double seconds, Op 
     std::atomic<long> done{0};
     Errors errors;
     std::latch ready(threads + 1);
+    std::vector<BenchServer> desks;
+    for (int t = 0; t < threads; ++t) {
+        desks.push_back(server.forDesk(t));
+    }
     std::vector<std::thread> pool;
     for (int t = 0; t < threads; ++t) {
         pool.emplace_back([&, t] {
@@ -77,7 +81,7 @@ LoopResult tightLoop(const BenchServer& server, int threads, double seconds, Op 
             long mine = 0;
             while (!stop.load(std::memory_order_relaxed)) {
                 try {
-                    Connection c = connectDesk(server);
+                    Connection c = connectDesk(desks[t]);
                     op(c.get(), t);
                 } catch (const std::exception& e) {
                     errors.add(e);
@@ -213,6 +217,7 @@ bool measureLatency(const BenchServer& server, int desks, double seconds, int ca
     std::vector<std::thread> pool;
     for (int d = 0; d < desks; ++d) {
         pool.emplace_back([&, d] {
+            const BenchServer desk = server.forDesk(d);
             const std::string tenant = tenantOf(d);
             const std::string loket = loketOf(d);
             ready.arrive_and_wait();
@@ -226,13 +231,13 @@ bool measureLatency(const BenchServer& server, int desks, double seconds, int ca
                 }
                 try {
                     auto t0 = Clock::now();
-                    Connection c = connectDesk(server);
+                    Connection c = connectDesk(desk);
                     const CheckResult r = checkHex(c.get(), tenant);
                     c.close();
                     checkMs[d].push_back(msSince(t0));
                     if (r.found && (tick + d) % callEvery == 0) {
                         t0 = Clock::now();
-                        Connection call = connectDesk(server);
+                        Connection call = connectDesk(desk);
                         callEntry(call.get(), r.arId, loket);
                         call.close();
                         callMs[d].push_back(msSince(t0));

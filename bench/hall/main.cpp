@@ -1,5 +1,6 @@
 // Load tool for a whole service hall on the queue service, over Connector/C: every desk a
-// thread of its own, every operation a connection of its own, all to 127.0.0.1.
+// thread of its own, every operation a connection of its own, to 127.0.0.1 or spread over
+// the addresses in BENCH_DB_HOSTS (the nodes of a cluster).
 //
 //   hall_load fill                               the hall's data (see Fill.h)
 //   hall_load throughput SECONDS DESKS...        checks/s against the SELECT 1 floor

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 BenchServer BenchServer::fromEnvironment() {
@@ -19,5 +20,19 @@ BenchServer BenchServer::fromEnvironment() {
     if (const char* ca = std::getenv("BENCH_TLS_CA")) {
         server.tlsCa = ca;
     }
+    if (const char* hosts = std::getenv("BENCH_DB_HOSTS")) {
+        std::istringstream words(hosts);
+        for (std::string host; words >> host;) {
+            server.hosts.push_back(host);
+        }
+    }
     return server;
+}
+
+BenchServer BenchServer::forDesk(int desk) const {
+    BenchServer mine = *this;
+    if (!hosts.empty()) {
+        mine.host = hosts[static_cast<size_t>(desk) % hosts.size()];
+    }
+    return mine;
 }

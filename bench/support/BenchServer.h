@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // The private server the benchmarks run against: a scripts/testdb folder named by the
 // environment variable BENCH_DB_DIR. Desks reach it over TCP on 127.0.0.1 with the desk
@@ -15,6 +16,12 @@ struct BenchServer {
     int pid = 0;  // mariadbd, from the folder's pid file
     // BENCH_TLS_CA: desks connect with TLS, verified against this CA file; empty: in clear.
     std::string tlsCa;
+    // BENCH_DB_HOSTS: the addresses the hall's desks are spread over, desk d on the
+    // (d mod n)-th (the nodes of a cluster); empty: every desk on `host`.
+    std::vector<std::string> hosts;
+
+    // The server as desk d of the hall reaches it.
+    BenchServer forDesk(int desk) const;
 
     // Reads BENCH_DB_DIR/port; throws std::runtime_error when the server is not there.
     static BenchServer fromEnvironment();
