@@ -65,6 +65,7 @@ private slots:
         // node 1 up).
         const QString first = w.antrianId;
         QTest::keyClick(&w, Qt::Key_F9);
+        QCOMPARE(desk.boxes.texts(), QString());
         QCOMPARE(callOf(desk.server, first), op.loket + QStringLiteral("/0"));
         w.tmrQueueTimer();
         QCOMPARE(w.SisaAntrian, 5);
