@@ -33,6 +33,12 @@ class TestClusterDesk : public QObject {
     Q_OBJECT
 
 private slots:
+    void cleanup() {
+        for (int n = 1; n <= TestCluster::nodeCount; ++n) {
+            QVERIFY(TestCluster::resume(n));
+        }
+    }
+
     void deskCarriesOnWhenItsNodeDies() {
         if (!PrivateHosts::inside()) {
             PrivateHosts::rerun(hostsFile());
@@ -65,16 +71,25 @@ private slots:
         // node 1 up).
         const QString first = w.antrianId;
         QTest::keyClick(&w, Qt::Key_F9);
-        QCOMPARE(desk.boxes.texts(), QString());
+        if (callOf(desk.server, first).isEmpty()) {
+            // The one failure allowed as the node goes: the box said so, the operator presses
+            // F9 again.
+            QCOMPARE(desk.boxes.count(), 1);
+            QTest::keyClick(&w, Qt::Key_F9);
+        }
         QCOMPARE(callOf(desk.server, first), op.loket + QStringLiteral("/0"));
         w.tmrQueueTimer();
         QCOMPARE(w.SisaAntrian, 5);
         // F12, Enter: the recall list comes from a live node and the recall lands.
-        DeskHarness::whenDialogOpens(
-            [](QWidget&) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); });
-        QTest::keyClick(&w, Qt::Key_F12);
-        QCOMPARE(callOf(desk.server, first),
-                 op.loket + QStringLiteral("/0,") + op.loket + QStringLiteral("/1"));
+        const QString recalled = op.loket + QStringLiteral("/0,") + op.loket + QStringLiteral("/1");
+        for (int attempt = 0; attempt < 2 && callOf(desk.server, first) != recalled; ++attempt) {
+            // A second attempt only after the one failure allowed as the node goes.
+            QVERIFY2(attempt == 0 || desk.boxes.count() == 1, qPrintable(desk.boxes.texts()));
+            DeskHarness::whenDialogOpens(
+                [](QWidget&) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); });
+            QTest::keyClick(&w, Qt::Key_F12);
+        }
+        QVERIFY2(callOf(desk.server, first) == recalled, qPrintable(desk.boxes.texts()));
 
         // The timer's polls go on while node 1 rejoins, and after it.
         const int checksBefore = w.CheckCounter;

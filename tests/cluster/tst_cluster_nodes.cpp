@@ -67,6 +67,13 @@ private slots:
         }
     }
 
+    void cleanup() {
+        // Whatever happened, the next test finds every node up.
+        for (int n = 1; n <= TestCluster::nodeCount; ++n) {
+            QVERIFY(TestCluster::resume(n));
+        }
+    }
+
     void killedNodeComesBackWithWhatItMissed() {
         TestCluster::kill(3);
         QVERIFY2(waitForClusterSize(1, 2), "the others did not notice node 3 going");
