@@ -21,7 +21,11 @@ QString hostsFile() {
     return text;
 }
 
+// The harness's session is on node 2 while the desk may work on node 1: the read waits until
+// node 2 has applied what the cluster committed before it, or a call made a moment ago on
+// node 1 would not be seen yet.
 QString callOf(TestServer& server, const QString& entry) {
+    server.exec(QStringLiteral("SET SESSION wsrep_sync_wait = 1"));
     return server.value(QStringLiteral("SELECT GROUP_CONCAT(CONCAT(ar_loket, '/', ap_recall) "
                                        "ORDER BY ap_id) FROM antrian_panggil WHERE ar_id = %1")
                             .arg(entry));
