@@ -248,6 +248,11 @@ void TestSecrets::databaseLayerWipesWhatItHeld() {
     // user_cek_sandi's) are each in memory while the layer holds them, and nowhere once it
     // has let them go. The secrets reach the server reversed or hashed, so that the root
     // session's own buffers never hold them.
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer maps terabytes of shadow and allocator space writable; reading all of
+    // it takes longer than the test may. The normal build scans the whole process.
+    QSKIP("the memory scan runs in the build without AddressSanitizer");
+#endif
     TestServer root;
     const QString account = QStringLiteral("wipetester");
     QByteArray password = unmask(kAccountPasswordMasked).toUtf8();
