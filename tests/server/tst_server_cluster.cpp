@@ -1,7 +1,9 @@
-// The queue service on the three-node Galera cluster: kiosks issuing tickets on different
-// nodes at the same moment. Galera settles such writes at commit by aborting one side; the
-// procedures retry that inside, so that ticket numbers stay unique and without gaps per
-// tenant and day and the summary equals a recount, as on one server.
+// The queue service on the three-node Galera cluster: kiosks issuing tickets and counters
+// calling them on different nodes at the same moment. Galera settles such writes at commit by
+// aborting one side; the procedures must retry that inside, so that every procedure answers
+// as on one server: ticket numbers unique and without gaps, every call recorded once, a
+// visitor kept by the counter that called it, and the summary equal to a recount.
+#include <QThread>
 #include <QtTest>
 
 #include <mysql.h>
@@ -12,9 +14,16 @@
 #include <thread>
 #include <vector>
 
+#include "cluster/DeskCall.h"
 #include "support/TestCluster.h"
 
 namespace {
+
+const QString kTaken = QStringLiteral("sudah dipanggil oleh loket");
+
+QByteArray node(int n) {
+    return TestCluster::address(n).toLatin1();
+}
 
 // Errors that reached the callers, one line each, collected from many threads.
 class Faults {
@@ -105,6 +114,58 @@ QString numberingFault(TestCluster& root, const QString& tenant, int count) {
             .arg(count));
 }
 
+// A call the cluster aborted where the procedure's handler could not retry it (see the README
+// on aborts inside a trigger): error 1213, or no error text at all when the abort came after
+// the result. The operator sees a message and presses again.
+bool abortedByCluster(const DeskReply& r) {
+    return !r.ok && (r.error == 1213 || (r.error == 0 && r.message.isEmpty()));
+}
+
+// One counter working the queue as a desk does, on node n: check, then call the ticket the
+// check offered, until nothing waits and `done` says no more tickets come. Every fourth call
+// it recalls its own last visitor. Returns the ar_ids it got with a first call; calls the
+// cluster aborted are counted in aborted.
+QStringList workCounter(int n, const QString& tenant, const QString& loket,
+                        const std::atomic<bool>& done, std::atomic<int>& aborted, Faults& faults) {
+    QStringList called;
+    for (int press = 1; press < 5000; ++press) {
+        const bool last = done.load();
+        const DeskReply check = deskCall(node(n), "admloket_notyetcalled_cek", {tenant});
+        if (!check.ok) {
+            faults.add(QStringLiteral("counter %1 check: %2").arg(loket, check.message));
+            continue;
+        }
+        if (check.rows.isEmpty()) {
+            if (last) {
+                break;
+            }
+            QThread::msleep(5);
+            continue;
+        }
+        const QString offered = check.rows[0][1];
+        const DeskReply r = deskCall(node(n), "admloket_call_new", {offered, loket});
+        if (r.ok) {
+            called << offered;
+        } else if (abortedByCluster(r)) {
+            ++aborted;
+        } else if (!r.message.contains(kTaken) || r.message.endsWith("loket " + loket + ".")) {
+            faults.add(QStringLiteral("counter %1 call of %2: %3").arg(loket, offered, r.message));
+        }
+        if (press % 4 == 0 && !called.isEmpty()) {
+            const DeskReply again = deskCall(node(n), "admloket_call_new", {called.last(), loket});
+            if (abortedByCluster(again)) {
+                ++aborted;
+            } else if (!again.ok) {
+                faults.add(QStringLiteral("counter %1 recall: %2 %3")
+                               .arg(loket)
+                               .arg(again.error)
+                               .arg(again.message));
+            }
+        }
+    }
+    return called;
+}
+
 }  // namespace
 
 class ServerClusterTest : public QObject {
@@ -112,6 +173,7 @@ class ServerClusterTest : public QObject {
 
 private slots:
     void ticketsIssuedOnEveryNodeAreNumberedWithoutGaps();
+    void countersOnEveryNodeKeepTheirVisitors();
 };
 
 void ServerClusterTest::ticketsIssuedOnEveryNodeAreNumberedWithoutGaps() {
@@ -158,6 +220,97 @@ void ServerClusterTest::ticketsIssuedOnEveryNodeAreNumberedWithoutGaps() {
             QVERIFY2(summary.isEmpty(),
                      qPrintable(QStringLiteral("node %1, %2: %3").arg(n).arg(t, summary)));
         }
+    }
+}
+
+void ServerClusterTest::countersOnEveryNodeKeepTheirVisitors() {
+    // Two counters per node call one tenant's queue while a kiosk on every node keeps
+    // issuing tickets; the counters see the same ticket ready and race for it.
+    const QString tenant = QStringLiteral("CLQC");
+    const int countersPerNode = 2, firstTickets = 60, ticketsPerKiosk = 20;
+    TestCluster root(2);
+    resetTenant(root, tenant);
+    std::atomic<int> deadlocks{0};
+    for (int i = 0; i < firstTickets; ++i) {
+        QString message;
+        QVERIFY2(!issueTicket(1, tenant, message, deadlocks).isEmpty(), qPrintable(message));
+    }
+
+    Faults faults;
+    std::atomic<bool> kiosksDone{false};
+    std::atomic<int> aborted{0};
+    const int counters = TestCluster::nodeCount * countersPerNode;
+    std::vector<QStringList> called(counters);
+    std::vector<std::thread> kiosks, desks;
+    for (int n = 1; n <= TestCluster::nodeCount; ++n) {
+        kiosks.emplace_back([&, n] {
+            for (int i = 0; i < ticketsPerKiosk; ++i) {
+                QString message;
+                if (issueTicket(n, tenant, message, deadlocks).isEmpty()) {
+                    faults.add(QStringLiteral("kiosk on node %1: %2").arg(n).arg(message));
+                }
+                QThread::msleep(20);
+            }
+        });
+    }
+    for (int c = 0; c < counters; ++c) {
+        desks.emplace_back([&, c] {
+            called[c] = workCounter(c % TestCluster::nodeCount + 1, tenant, QString::number(c + 1),
+                                    kiosksDone, aborted, faults);
+        });
+    }
+    for (auto& t : kiosks) {
+        t.join();
+    }
+    kiosksDone = true;
+    for (auto& t : desks) {
+        t.join();
+    }
+    qInfo("%d issues reached a kiosk as a deadlock and were tried again; %d calls aborted",
+          deadlocks.load(), aborted.load());
+    // No error but "another counter has it" reached a counter.
+    QVERIFY2(faults.text().isEmpty(), qPrintable(faults.text()));
+
+    const int tickets = firstTickets + TestCluster::nodeCount * ticketsPerKiosk;
+    int calls = 0;
+    for (int c = 0; c < counters; ++c) {
+        calls += called[c].size();
+        for (const QString& id : called[c]) {
+            QCOMPARE(root.value("SELECT ar_loket FROM antrian WHERE ar_id = " + id),
+                     QString::number(c + 1));
+        }
+    }
+    // Every ticket called exactly once, by the counter that got it, and recorded once. A call
+    // the cluster aborted after its commit is in the database but not in a counter's list.
+    QVERIFY2(calls <= tickets && calls + aborted.load() >= tickets,
+             qPrintable(QStringLiteral("%1 calls, %2 aborted").arg(calls).arg(aborted.load())));
+    QCOMPARE(numberingFault(root, tenant, tickets), QString());
+    QCOMPARE(root.value(QStringLiteral("SELECT COUNT(*) FROM antrian WHERE tenant_id = '%1' "
+                                       "AND ar_status <> 'called'")
+                            .arg(tenant)),
+             QString("0"));
+    QCOMPARE(root.value(QStringLiteral("SELECT COUNT(*) FROM antrian_panggil "
+                                       "WHERE tenant_id = '%1' AND ap_recall = 0")
+                            .arg(tenant)),
+             QString::number(tickets));
+    QCOMPARE(root.value(QStringLiteral("SELECT COUNT(*) FROM (SELECT ar_id FROM antrian_panggil"
+                                       " WHERE tenant_id = '%1' GROUP BY ar_id"
+                                       " HAVING COUNT(DISTINCT ar_loket) > 1"
+                                       " OR SUM(ap_recall = 0) <> 1) x")
+                            .arg(tenant)),
+             QString("0"));
+    // None skipped: the first calls went out in ticket order.
+    QCOMPARE(root.value(QStringLiteral("SELECT COUNT(*) FROM (SELECT a.ar_nomorurut,"
+                                       " ROW_NUMBER() OVER (ORDER BY p.called_at) AS n"
+                                       " FROM antrian_panggil p JOIN antrian a USING (ar_id)"
+                                       " WHERE p.tenant_id = '%1' AND p.ap_recall = 0) x"
+                                       " WHERE ar_nomorurut <> n")
+                            .arg(tenant)),
+             QString("0"));
+    for (int n = 1; n <= TestCluster::nodeCount; ++n) {
+        TestCluster other(n);
+        const QString summary = summaryFault(other, tenant);
+        QVERIFY2(summary.isEmpty(), qPrintable(QStringLiteral("node %1: %2").arg(n).arg(summary)));
     }
 }
 
