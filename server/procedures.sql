@@ -14,7 +14,12 @@
 -- commit that lost certification to another node, or a transaction aborted by one), once on
 -- a lock wait timeout (1205), and for antrian_ambil on a duplicate ticket number (1062,
 -- another node issued it first). Up to 20 attempts, a few milliseconds apart; only then does
--- the error reach the caller. Every attempt reads afresh, so a retry sees what the winner
+-- the error reach the caller. A lock is waited for 3 seconds at most (innodb_lock_wait_timeout,
+-- put back as the caller had it when the procedure ends), so that a call that waits, is
+-- retried and waits again still answers within the desk's 10-second read timeout. On a
+-- Galera cluster the wait also ends a stall that a node's conflicting write can cause: the
+-- node's applier waiting for a lock of a local transaction that waits in turn for the
+-- applier's commit. Every attempt reads afresh, so a retry sees what the winner
 -- wrote. They write antrian with @antrian_hari_by_caller set, so that the triggers below
 -- leave the summary to them: they recount it themselves right after (antrian_hari_refresh),
 -- as a statement of their own. Galera cannot hand an abort that strikes inside a trigger or a
@@ -81,20 +86,26 @@ END;;
 -- What the desk shows: how many tickets wait today, the one ready to be called (the lowest
 -- waiting number) and the number called last today by any counter. No row when none waits.
 -- One row read by its key: antrian_hari holds the figures (see antrian_hari_refresh). An
--- account bound to another tenant gets no row.
+-- account bound to another tenant gets no row. Every desk runs this every few seconds on a
+-- connection of its own, and the server loads each routine a connection uses from mysql.proc
+-- anew: so the binding test of desk_may_reach is written out here (one more key read) instead
+-- of calling it, which would load two more routines on every poll. Both rows are read by
+-- their keys before the statement runs.
 DROP PROCEDURE IF EXISTS admloket_notyetcalled_cek;;
 CREATE PROCEDURE admloket_notyetcalled_cek(
     IN vTenant MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci)
     READS SQL DATA
     SQL SECURITY DEFINER
-    SELECT sisa_antrian,
-           siap_id AS ar_id,
-           siap_nomor AS ar_nomorurut,
-           COALESCE(CAST(terakhir_nomor AS CHAR), '-') AS terakhir_dipanggil,
-           siap_nomor AS siap_dipanggil
-      FROM antrian_hari
-     WHERE tenant_id = vTenant AND ar_tanggal = CURDATE() AND sisa_antrian > 0
-       AND desk_may_reach(vTenant);;
+    SELECT h.sisa_antrian,
+           h.siap_id AS ar_id,
+           h.siap_nomor AS ar_nomorurut,
+           COALESCE(CAST(h.terakhir_nomor AS CHAR), '-') AS terakhir_dipanggil,
+           h.siap_nomor AS siap_dipanggil
+      FROM antrian_hari h
+      LEFT JOIN desk_account_tenant b
+        ON b.db_user = LEFT(USER(), CHAR_LENGTH(USER()) - LOCATE('@', REVERSE(USER())))
+     WHERE h.tenant_id = vTenant AND h.ar_tanggal = CURDATE() AND h.sisa_antrian > 0
+       AND (b.tenant_id IS NULL OR b.tenant_id = h.tenant_id);;
 
 -- Calls entry vID to counter vLoket. A visitor stays with the counter that called it: calling
 -- an entry again is a recall with a new call time when it comes from that counter, and is
@@ -124,12 +135,14 @@ BEGIN
     DECLARE v_errno INT;
     DECLARE v_waited BOOL DEFAULT FALSE;
     DECLARE v_done BOOL DEFAULT FALSE;
+    DECLARE v_lock_wait BIGINT UNSIGNED DEFAULT @@SESSION.innodb_lock_wait_timeout;
     -- A lookup that finds nothing leaves its variable NULL, which the body checks.
     DECLARE CONTINUE HANDLER FOR NOT FOUND BEGIN END;
     DECLARE EXIT HANDLER FOR SQLEXCEPTION
     BEGIN
         SET @antrian_hari_by_caller = NULL;
         ROLLBACK;
+        SET SESSION innodb_lock_wait_timeout = v_lock_wait;
         RESIGNAL;
     END;
 
@@ -145,6 +158,7 @@ BEGIN
     SET v_id = CAST(TRIM(vID) AS UNSIGNED);
     SET v_bound = desk_bound_tenant();
 
+    SET SESSION innodb_lock_wait_timeout = LEAST(v_lock_wait, 3);
     attempt: LOOP
         SET v_attempt = v_attempt + 1;
         BEGIN
@@ -196,6 +210,7 @@ BEGIN
         END IF;
         DO SLEEP(RAND() * 0.002 * v_attempt);
     END LOOP;
+    SET SESSION innodb_lock_wait_timeout = v_lock_wait;
 
     SELECT v_id AS ar_id, v_nomor AS ar_nomorurut, CAST(v_now AS DATETIME) AS called_at;
 END;;
@@ -243,6 +258,12 @@ BEGIN
     DECLARE v_errno INT;
     DECLARE v_waited BOOL DEFAULT FALSE;
     DECLARE v_done BOOL DEFAULT FALSE;
+    DECLARE v_lock_wait BIGINT UNSIGNED DEFAULT @@SESSION.innodb_lock_wait_timeout;
+    DECLARE EXIT HANDLER FOR SQLEXCEPTION
+    BEGIN
+        SET SESSION innodb_lock_wait_timeout = v_lock_wait;
+        RESIGNAL;
+    END;
 
     IF var_sandi IS NULL OR var_sandi = '' OR CHAR_LENGTH(var_sandi) > 255 THEN
         SIGNAL SQLSTATE '45000'
@@ -253,6 +274,7 @@ BEGIN
                       AND desk_may_reach(tenant_id)) THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'user_ubah_sandi: unknown account';
     END IF;
+    SET SESSION innodb_lock_wait_timeout = LEAST(v_lock_wait, 3);
     attempt: LOOP
         SET v_attempt = v_attempt + 1;
         BEGIN
@@ -275,6 +297,7 @@ BEGIN
         END IF;
         DO SLEEP(RAND() * 0.002 * v_attempt);
     END LOOP;
+    SET SESSION innodb_lock_wait_timeout = v_lock_wait;
 END;;
 
 -- Issues the next ticket of today for a tenant (kiosk, demo simulator, tests). The tenant's
@@ -296,16 +319,19 @@ BEGIN
     DECLARE v_errno INT;
     DECLARE v_waited BOOL DEFAULT FALSE;
     DECLARE v_done BOOL DEFAULT FALSE;
+    DECLARE v_lock_wait BIGINT UNSIGNED DEFAULT @@SESSION.innodb_lock_wait_timeout;
     -- A lookup that finds nothing leaves its variable NULL, which the body checks.
     DECLARE CONTINUE HANDLER FOR NOT FOUND BEGIN END;
     DECLARE EXIT HANDLER FOR SQLEXCEPTION
     BEGIN
         SET @antrian_hari_by_caller = NULL;
         ROLLBACK;
+        SET SESSION innodb_lock_wait_timeout = v_lock_wait;
         RESIGNAL;
     END;
 
     SET v_bound = desk_bound_tenant();
+    SET SESSION innodb_lock_wait_timeout = LEAST(v_lock_wait, 3);
     attempt: LOOP
         SET v_attempt = v_attempt + 1;
         BEGIN
@@ -353,6 +379,7 @@ BEGIN
         END IF;
         DO SLEEP(RAND() * 0.002 * v_attempt);
     END LOOP;
+    SET SESSION innodb_lock_wait_timeout = v_lock_wait;
 
     SELECT v_id AS ar_id, v_nomor AS ar_nomorurut;
 END;;

@@ -32,8 +32,11 @@ private:
 class DbConnection {
 public:
     // Waits of the client library, in seconds: an unreachable or frozen server fails the
-    // call instead of freezing the window.
-    static constexpr unsigned kConnectTimeout = 5;
+    // call instead of freezing the window. The connect timeout covers the TCP handshake and
+    // the server's greeting, and is spent on each address of a name that stays silent before
+    // the next is tried: a server on the LAN answers in milliseconds, and two seconds still
+    // allow for one lost SYN (resent after one second).
+    static constexpr unsigned kConnectTimeout = 2;
     static constexpr unsigned kReadTimeout = 10;
     static constexpr unsigned kWriteTimeout = 10;
 

@@ -1,6 +1,8 @@
 #include "data/DbQuery.h"
 
 #include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QThread>
 
 #include "data/DbConnection.h"
 #include "data/DbLog.h"
@@ -179,12 +181,23 @@ void DbQuery::run(bool wantResult) {
         throw DeskError(message);
     };
 
-    QByteArray text = callText();
-    const bool sent =
-        api.real_query(mysql, text.constData(), static_cast<unsigned long>(text.size())) == 0;
-    wipe(text);
-    if (!sent) {
-        fail();
+    // A deadlock answer (1213) means the server rolled the call's work back whole; on a
+    // cluster it is also how a node says that another node's write to the same rows won. The
+    // call is sent again then, so that what the operator sees is the answer given after the
+    // winner's write (the ticket taken by another counter, the next one ready).
+    for (int attempt = 0;; ++attempt) {
+        QByteArray text = callText();
+        const bool sent =
+            api.real_query(mysql, text.constData(), static_cast<unsigned long>(text.size())) == 0;
+        wipe(text);
+        if (sent) {
+            break;
+        }
+        if (api.errno_(mysql) != kDeadlock || attempt == kDeadlockRetries) {
+            fail();
+        }
+        qCDebug(lcDb).noquote() << "call" << m_sql << "lost to a concurrent writer, sent again";
+        QThread::msleep(static_cast<unsigned long>(QRandomGenerator::global()->bounded(5, 20)));
     }
 
     // Rows go straight into the query, so that a failure half-way wipes what came.

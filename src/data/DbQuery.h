@@ -16,10 +16,15 @@ struct st_mysql;
 // NULL). Such a literal is plain ASCII without quotes or backslashes, so it stays one value
 // whatever character set and quoting mode the server switched the session to. The first
 // result set is kept in memory; every further result of the call is read and dropped, so the
-// connection stays usable. Bound values and result rows are wiped when they are dropped: they
-// may hold passwords.
+// connection stays usable. A call the server answers with a deadlock, before any result, is
+// sent again up to kDeadlockRetries times. Bound values and result rows are wiped when they are
+// dropped: they may hold passwords.
 class DbQuery {
 public:
+    // The server's deadlock error, and how often a call that got it is sent again.
+    static constexpr unsigned kDeadlock = 1213;
+    static constexpr int kDeadlockRetries = 3;
+
     explicit DbQuery(DbConnection& connection);
     ~DbQuery();
     DbQuery(const DbQuery&) = delete;

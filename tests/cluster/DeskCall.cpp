@@ -3,7 +3,11 @@
 #include <errmsg.h>
 #include <mysql.h>
 
+#include <chrono>
+#include <thread>
+
 #include "data/DbConnection.h"
+#include "data/DbQuery.h"
 #include "support/TestCluster.h"
 #include "support/TestServer.h"
 
@@ -64,10 +68,14 @@ DeskReply deskCall(const QList<QByteArray>& addresses, const QString& procedure,
         sql += (i ? ", " : "") + literal(mysql, args[i]);
     }
     sql += ')';
-    if (mysql_real_query(mysql, sql.constData(), sql.size()) != 0) {
-        reply = failure(mysql);
-        mysql_close(mysql);
-        return reply;
+    // Sent again on a deadlock, as the desk does.
+    for (int attempt = 0; mysql_real_query(mysql, sql.constData(), sql.size()) != 0; ++attempt) {
+        if (mysql_errno(mysql) != DbQuery::kDeadlock || attempt == DbQuery::kDeadlockRetries) {
+            reply = failure(mysql);
+            mysql_close(mysql);
+            return reply;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     reply.ok = true;
     bool first = true;

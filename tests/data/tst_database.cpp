@@ -2,6 +2,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "data/DbQuery.h"
 #include "data/Tdm.h"
 #include "platform/errors/DeskError.h"
 #include "support/TestServer.h"
@@ -21,6 +22,8 @@ private slots:
     void emptyResult();
     void furtherResultSetsAreDrained();
     void openWantsAResultSet();
+    void deadlockedCallIsSentAgain_data();
+    void deadlockedCallIsSentAgain();
     void fieldErrors();
     void missingOrUnusableLibrary();
     void wrongAccountCarriesTheServerMessage();
@@ -29,12 +32,15 @@ private slots:
 
 private:
     void connect(Tdm& dm);
-    QString m_folder;
+    // The routines the test made: a value that became SQL could not add one unseen.
+    QString m_routines;
 };
 
 namespace {
 const QString kUser = QStringLiteral("dbtester");
 const QString kPassword = QStringLiteral("db-tester-pw");
+const QString kRoutineCount = QStringLiteral(
+    "SELECT COUNT(*) FROM information_schema.routines WHERE routine_schema = 'dbtest'");
 }  // namespace
 
 void TestDatabase::initTestCase() {
@@ -52,8 +58,22 @@ void TestDatabase::initTestCase() {
         "CREATE OR REPLACE PROCEDURE dbtest.two_sets() BEGIN SELECT 'first' AS which; "
         "SELECT 'second' AS which; END;"
         "CREATE OR REPLACE PROCEDURE dbtest.nothing() BEGIN DO 1; END;"
+        // Fails its first `losses` calls of key k with error `code`, as a server does when
+        // another writer wins; each call is counted (committed before the error).
+        "CREATE OR REPLACE TABLE dbtest.attempts (k VARCHAR(40) PRIMARY KEY, n INT NOT NULL);"
+        "CREATE OR REPLACE PROCEDURE dbtest.lose(k VARCHAR(40), losses INT, code INT) BEGIN "
+        "  INSERT INTO dbtest.attempts VALUES (k, 1) ON DUPLICATE KEY UPDATE n = n + 1;"
+        "  IF (SELECT a.n FROM dbtest.attempts a WHERE a.k = k) <= losses THEN"
+        "    IF code = 1213 THEN SIGNAL SQLSTATE '40001' SET MYSQL_ERRNO = 1213,"
+        "      MESSAGE_TEXT = 'Deadlock found when trying to get lock; try restarting transaction';"
+        "    ELSE SIGNAL SQLSTATE '45000' SET MYSQL_ERRNO = 1644, MESSAGE_TEXT = 'refused';"
+        "    END IF;"
+        "  END IF;"
+        "  SELECT a.n AS attempts FROM dbtest.attempts a WHERE a.k = k;"
+        "END;"
         "CREATE USER IF NOT EXISTS 'dbtester'@'%' IDENTIFIED BY 'db-tester-pw';"
         "GRANT EXECUTE ON dbtest.* TO 'dbtester'@'%'");
+    m_routines = server.value(kRoutineCount);
 }
 
 void TestDatabase::connect(Tdm& dm) {
@@ -118,9 +138,7 @@ void TestDatabase::hostileValuesReachTheProcedure() {
     dm.zq1.open();
     QCOMPARE(dm.zq1.fieldText(QStringLiteral("b")), QStringLiteral("2"));
     TestServer server;
-    QCOMPARE(server.value("SELECT COUNT(*) FROM information_schema.routines WHERE routine_schema "
-                          "= 'dbtest'"),
-             QStringLiteral("6"));
+    QCOMPARE(server.value(kRoutineCount), m_routines);
 }
 
 void TestDatabase::parametersByName() {
@@ -211,6 +229,46 @@ void TestDatabase::openWantsAResultSet() {
         QVERIFY2(e.message().contains(QStringLiteral("no_such_procedure")),
                  qPrintable(e.message()));
     }
+}
+
+void TestDatabase::deadlockedCallIsSentAgain_data() {
+    QTest::addColumn<int>("losses");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("attempts");   // calls the server saw
+    QTest::addColumn<QString>("error");  // empty: the call succeeded
+    const int retries = DbQuery::kDeadlockRetries;
+    QTest::newRow("won at once") << 0 << 1213 << 1 << QString();
+    QTest::newRow("lost once") << 1 << 1213 << 2 << QString();
+    QTest::newRow("lost every retry but the last") << retries << 1213 << retries + 1 << QString();
+    QTest::newRow("lost every time")
+        << retries + 1 << 1213 << retries + 1 << QStringLiteral("Deadlock found");
+    // Any other error is the answer and is never repeated.
+    QTest::newRow("refused") << 1 << 1644 << 1 << QStringLiteral("refused");
+}
+
+void TestDatabase::deadlockedCallIsSentAgain() {
+    QFETCH(int, losses);
+    QFETCH(int, code);
+    QFETCH(int, attempts);
+    QFETCH(QString, error);
+    DeskFolder folder;
+    Tdm dm;
+    connect(dm);
+    const QString key = QString::fromUtf8(QTest::currentDataTag());
+    dm.zq1.setSql(QStringLiteral("call lose(:k, :losses, :code)"));
+    dm.zq1.bind(QStringLiteral("k"), key);
+    dm.zq1.bind(QStringLiteral("losses"), QString::number(losses));
+    dm.zq1.bind(QStringLiteral("code"), QString::number(code));
+    try {
+        dm.zq1.open();
+        QVERIFY2(error.isEmpty(), "the call succeeded");
+        QCOMPARE(dm.zq1.fieldInt(QStringLiteral("attempts")), attempts);
+    } catch (const DeskError& e) {
+        QVERIFY2(!error.isEmpty() && e.message().contains(error), qPrintable(e.message()));
+    }
+    TestServer server;
+    QCOMPARE(server.value(QStringLiteral("SELECT n FROM dbtest.attempts WHERE k = '%1'").arg(key)),
+             QString::number(attempts));
 }
 
 void TestDatabase::fieldErrors() {

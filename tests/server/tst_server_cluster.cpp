@@ -40,8 +40,8 @@ private:
 };
 
 // Issues a ticket through root's socket on node n, as a kiosk of the office would; returns
-// its number, or the server's error in message. A kiosk tries again after a deadlock error
-// (counted in deadlocks): see the README on aborts that strike inside a trigger.
+// its number, or the server's error in message. A kiosk tries again after a deadlock or a
+// lock wait timeout (counted in deadlocks): see the README under "Concurrency and Galera".
 QString issueTicket(int n, const QString& tenant, QString& message, std::atomic<int>& deadlocks) {
     const QByteArray sock = TestCluster::socket(n).toLocal8Bit();
     const QByteArray sql = QStringLiteral("CALL antrian_ambil('%1')").arg(tenant).toUtf8();
@@ -63,7 +63,7 @@ QString issueTicket(int n, const QString& tenant, QString& message, std::atomic<
             }
         }
         mysql_close(mysql);
-        if (error != 1213) {
+        if (error != 1213 && error != 1205) {
             return number;
         }
         ++deadlocks;
@@ -77,6 +77,15 @@ void resetTenant(TestCluster& root, const QString& tenant) {
                              "DELETE FROM antrian_hari WHERE tenant_id = '%1';"
                              "REPLACE INTO tenant (tenant_id, tenant_nama) VALUES ('%1', '%1')")
                   .arg(tenant));
+}
+
+// Waits until every node has applied what the cluster committed so far: a kiosk on another
+// node must find a tenant just made.
+void syncNodes() {
+    for (int n = 1; n <= TestCluster::nodeCount; ++n) {
+        // Its reads wait for that (wsrep_sync_wait).
+        TestCluster(n).value(QStringLiteral("SELECT COUNT(*) FROM tenant"));
+    }
 }
 
 // Today's summary row of tenant next to a recount of antrian, as node n holds them; empty
@@ -114,19 +123,27 @@ QString numberingFault(TestCluster& root, const QString& tenant, int count) {
             .arg(count));
 }
 
-// A call the cluster aborted where the procedure's handler could not retry it (see the README
-// on aborts inside a trigger): error 1213, or no error text at all when the abort came after
-// the result. The operator sees a message and presses again.
+// A call the cluster aborted where neither the procedure's handler nor the desk's resending
+// could retry it (see the README on aborts inside a procedure): error 1213, or no error text at
+// all when the abort came after the result. The operator sees a message and presses again.
 bool abortedByCluster(const DeskReply& r) {
     return !r.ok && (r.error == 1213 || (r.error == 0 && r.message.isEmpty()));
+}
+
+// A call caught in the stall the README describes under "Concurrency and Galera": it waited
+// for a lock until the lock wait timeout (1205) or the desk's read timeout (2013). It may have
+// landed or not.
+bool stalled(const DeskReply& r) {
+    return !r.ok && (r.error == 1205 || r.error == 2013);
 }
 
 // One counter working the queue as a desk does, on node n: check, then call the ticket the
 // check offered, until nothing waits and `done` says no more tickets come. Every fourth call
 // it recalls its own last visitor. Returns the ar_ids it got with a first call; calls the
-// cluster aborted are counted in aborted.
+// cluster aborted are counted in aborted, calls that stalled in stalls.
 QStringList workCounter(int n, const QString& tenant, const QString& loket,
-                        const std::atomic<bool>& done, std::atomic<int>& aborted, Faults& faults) {
+                        const std::atomic<bool>& done, std::atomic<int>& aborted,
+                        std::atomic<int>& stalls, Faults& faults) {
     QStringList called;
     for (int press = 1; press < 5000; ++press) {
         const bool last = done.load();
@@ -148,6 +165,8 @@ QStringList workCounter(int n, const QString& tenant, const QString& loket,
             called << offered;
         } else if (abortedByCluster(r)) {
             ++aborted;
+        } else if (stalled(r)) {
+            ++stalls;
         } else if (!r.message.contains(kTaken) || r.message.endsWith("loket " + loket + ".")) {
             faults.add(QStringLiteral("counter %1 call of %2: %3").arg(loket, offered, r.message));
         }
@@ -155,6 +174,8 @@ QStringList workCounter(int n, const QString& tenant, const QString& loket,
             const DeskReply again = deskCall(node(n), "admloket_call_new", {called.last(), loket});
             if (abortedByCluster(again)) {
                 ++aborted;
+            } else if (stalled(again)) {
+                ++stalls;
             } else if (!again.ok) {
                 faults.add(QStringLiteral("counter %1 recall: %2 %3")
                                .arg(loket)
@@ -185,6 +206,7 @@ void ServerClusterTest::ticketsIssuedOnEveryNodeAreNumberedWithoutGaps() {
         TestCluster root(1);
         resetTenant(root, t);
     }
+    syncNodes();
     Faults faults;
     std::atomic<int> deadlocks{0};
     const int kiosks = TestCluster::nodeCount * kiosksPerNode;
@@ -230,6 +252,7 @@ void ServerClusterTest::countersOnEveryNodeKeepTheirVisitors() {
     const int countersPerNode = 2, firstTickets = 60, ticketsPerKiosk = 20;
     TestCluster root(2);
     resetTenant(root, tenant);
+    syncNodes();
     std::atomic<int> deadlocks{0};
     for (int i = 0; i < firstTickets; ++i) {
         QString message;
@@ -239,6 +262,7 @@ void ServerClusterTest::countersOnEveryNodeKeepTheirVisitors() {
     Faults faults;
     std::atomic<bool> kiosksDone{false};
     std::atomic<int> aborted{0};
+    std::atomic<int> stalls{0};
     const int counters = TestCluster::nodeCount * countersPerNode;
     std::vector<QStringList> called(counters);
     std::vector<std::thread> kiosks, desks;
@@ -256,7 +280,7 @@ void ServerClusterTest::countersOnEveryNodeKeepTheirVisitors() {
     for (int c = 0; c < counters; ++c) {
         desks.emplace_back([&, c] {
             called[c] = workCounter(c % TestCluster::nodeCount + 1, tenant, QString::number(c + 1),
-                                    kiosksDone, aborted, faults);
+                                    kiosksDone, aborted, stalls, faults);
         });
     }
     for (auto& t : kiosks) {
@@ -266,8 +290,10 @@ void ServerClusterTest::countersOnEveryNodeKeepTheirVisitors() {
     for (auto& t : desks) {
         t.join();
     }
-    qInfo("%d issues reached a kiosk as a deadlock and were tried again; %d calls aborted",
-          deadlocks.load(), aborted.load());
+    qInfo(
+        "%d issues reached a kiosk as a deadlock and were tried again; %d calls aborted, "
+        "%d stalled",
+        deadlocks.load(), aborted.load(), stalls.load());
     // No error but "another counter has it" reached a counter.
     QVERIFY2(faults.text().isEmpty(), qPrintable(faults.text()));
 
@@ -281,9 +307,11 @@ void ServerClusterTest::countersOnEveryNodeKeepTheirVisitors() {
         }
     }
     // Every ticket called exactly once, by the counter that got it, and recorded once. A call
-    // the cluster aborted after its commit is in the database but not in a counter's list.
-    QVERIFY2(calls <= tickets && calls + aborted.load() >= tickets,
-             qPrintable(QStringLiteral("%1 calls, %2 aborted").arg(calls).arg(aborted.load())));
+    // the cluster aborted after its commit, or one that stalled, may be in the database but
+    // not in a counter's list.
+    const int unsure = aborted.load() + stalls.load();
+    QVERIFY2(calls <= tickets && calls + unsure >= tickets,
+             qPrintable(QStringLiteral("%1 calls, %2 aborted or stalled").arg(calls).arg(unsure)));
     QCOMPARE(numberingFault(root, tenant, tickets), QString());
     QCOMPARE(root.value(QStringLiteral("SELECT COUNT(*) FROM antrian WHERE tenant_id = '%1' "
                                        "AND ar_status <> 'called'")
