@@ -41,11 +41,13 @@ private:
 
 // Issues a ticket through root's socket on node n, as a kiosk of the office would; returns
 // its number, or the server's error in message. A kiosk tries again after a deadlock or a
-// lock wait timeout (counted in deadlocks): see the README under "Concurrency and Galera".
+// lock wait timeout (counted in deadlocks): see the README under "Concurrency and Galera". It
+// keeps trying through the stall described there: 30 attempts of up to 3 s of lock wait each
+// outlast its 50 seconds.
 QString issueTicket(int n, const QString& tenant, QString& message, std::atomic<int>& deadlocks) {
     const QByteArray sock = TestCluster::socket(n).toLocal8Bit();
     const QByteArray sql = QStringLiteral("CALL antrian_ambil('%1')").arg(tenant).toUtf8();
-    for (int attempt = 0; attempt < 5; ++attempt) {
+    for (int attempt = 0; attempt < 30; ++attempt) {
         MYSQL* mysql = mysql_init(nullptr);
         QString number;
         unsigned error = 0;
@@ -209,6 +211,9 @@ void ServerClusterTest::ticketsIssuedOnEveryNodeAreNumberedWithoutGaps() {
     syncNodes();
     Faults faults;
     std::atomic<int> deadlocks{0};
+    // Issues answered with neither a number nor an error (see the README): they may have
+    // issued their ticket or not.
+    std::atomic<int> unanswered{0};
     const int kiosks = TestCluster::nodeCount * kiosksPerNode;
     std::barrier sync(kiosks);
     std::vector<std::thread> threads;
@@ -219,7 +224,12 @@ void ServerClusterTest::ticketsIssuedOnEveryNodeAreNumberedWithoutGaps() {
             for (int i = 0; i < each; ++i) {
                 const QString tenant = tenants[(k + i) % tenants.size()];
                 QString message;
-                if (issueTicket(n, tenant, message, deadlocks).isEmpty()) {
+                if (!issueTicket(n, tenant, message, deadlocks).isEmpty()) {
+                    continue;
+                }
+                if (message.isEmpty()) {
+                    ++unanswered;
+                } else {
                     faults.add(QStringLiteral("kiosk on node %1: %2").arg(n).arg(message));
                 }
             }
@@ -229,13 +239,19 @@ void ServerClusterTest::ticketsIssuedOnEveryNodeAreNumberedWithoutGaps() {
         t.join();
     }
     QVERIFY2(faults.text().isEmpty(), qPrintable(faults.text()));
-    qInfo("%d of %d issues reached the kiosk as a deadlock and were tried again", deadlocks.load(),
-          kiosks * each);
+    qInfo("%d of %d issues reached the kiosk as a deadlock and were tried again, %d unanswered",
+          deadlocks.load(), kiosks * each, unanswered.load());
 
     for (int n = 1; n <= TestCluster::nodeCount; ++n) {
         TestCluster root(n);
         for (const QString& t : tenants) {
-            const QString numbering = numberingFault(root, t, kiosks * each / 2);
+            const int issued =
+                root.value(QStringLiteral("SELECT COUNT(*) FROM antrian WHERE tenant_id = '%1'")
+                               .arg(t))
+                    .toInt();
+            QVERIFY2(issued <= kiosks * each / 2 && issued >= kiosks * each / 2 - unanswered,
+                     qPrintable(QStringLiteral("%1: %2 tickets").arg(t).arg(issued)));
+            const QString numbering = numberingFault(root, t, issued);
             QVERIFY2(numbering.isEmpty(),
                      qPrintable(QStringLiteral("node %1, %2: %3").arg(n).arg(t, numbering)));
             const QString summary = summaryFault(root, t);
