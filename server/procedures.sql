@@ -16,16 +16,15 @@
 -- another node issued it first). Up to 20 attempts, a few milliseconds apart; only then does
 -- the error reach the caller. A lock is waited for 3 seconds at most (innodb_lock_wait_timeout,
 -- put back as the caller had it when the procedure ends), so that a call that waits, is
--- retried and waits again still answers within the desk's 10-second read timeout. On a
--- Galera cluster the wait also ends a stall that a node's conflicting write can cause: the
--- node's applier waiting for a lock of a local transaction that waits in turn for the
--- applier's commit. Every attempt reads afresh, so a retry sees what the winner
--- wrote. They write antrian with @antrian_hari_by_caller set, so that the triggers below
--- leave the summary to them: they recount it themselves right after (antrian_hari_refresh),
--- as a statement of their own. Galera cannot hand an abort that strikes inside a trigger or a
--- stored function to the procedure's handler (the CALL fails with 1213 instead), so the
--- transactions run neither beyond that one flag test; for the same reason the account's
--- tenant binding is read before the transaction starts.
+-- retried and waits again still answers within the desk's 10-second read timeout. Every
+-- attempt reads afresh, so a retry sees what the winner wrote. They write antrian with
+-- @antrian_hari_by_caller set, so that the triggers below leave the summary to them: they
+-- recount it themselves right after (antrian_hari_refresh), as a statement of their own.
+-- Galera cannot hand an abort that strikes while a statement runs (a trigger, a stored
+-- function, a write the other node's overtakes) to the procedure's handler: the CALL fails
+-- with 1213, which the desk sends again. So the transactions run no trigger body beyond that
+-- one flag test and call no function; the account's tenant binding is read before the
+-- transaction starts.
 
 SET SESSION sql_mode = 'STRICT_ALL_TABLES,ERROR_FOR_DIVISION_BY_ZERO,NO_AUTO_CREATE_USER,NO_ENGINE_SUBSTITUTION';
 

@@ -2,11 +2,13 @@
 // and with counters racing each other on separate connections.
 #include <QtTest>
 
+#include <atomic>
 #include <barrier>
 #include <thread>
 #include <vector>
 
 #include "SqlSession.h"
+#include "data/DbConnection.h"
 #include "support/TestServer.h"
 
 namespace {
@@ -90,6 +92,7 @@ private slots:
     void concurrentCallsOnDifferentEntries();
     void concurrentCallsOnSameEntry();
     void callsQueuedOnALockedEntrySeeEachOther();
+    void callOnAnEntryLockedTooLongAnswersInTime();
     void countersPollingAndCallingNeverShareOrSkipAVisitor();
     void ticketsNumberPerTenantAndDay();
     void ticketRefusesUnknownTenant();
@@ -331,6 +334,35 @@ void ServerCallsTest::callsQueuedOnALockedEntrySeeEachOther() {
                           id),
              winner + ":0");
     QCOMPARE(entriesOutOfStepWithHistory(m_root, "SRVK6"), QString("0"));
+}
+
+void ServerCallsTest::callOnAnEntryLockedTooLongAnswersInTime() {
+    // Another transaction keeps the entry locked. The call gives up with a lock wait timeout
+    // while the desk still waits for its answer (its read timeout), whatever lock wait the
+    // session had, and leaves the session's own setting as it found it.
+    resetTenant(m_root, "SRVK8");
+    const QString id = issueTickets("SRVK8", 1).first();
+    SqlSession holder = SqlSession::root();
+    QVERIFY(holder.query("START TRANSACTION").ok);
+    QVERIFY(holder.query("SELECT ar_id FROM antrian WHERE ar_id = " + id + " FOR UPDATE").ok);
+
+    SqlSession desk = SqlSession::desk();
+    QVERIFY(desk.query("SET SESSION innodb_lock_wait_timeout = 40").ok);
+    SqlResult call;
+    std::atomic<bool> answered{false};
+    std::thread counter([&] {
+        call = desk.call("admloket_call_new", {id, "1"});
+        answered = true;
+    });
+    const bool inTime =
+        QTest::qWaitFor([&] { return answered.load(); }, DbConnection::kReadTimeout * 1000);
+    QVERIFY(holder.query("ROLLBACK").ok);
+    counter.join();
+    QVERIFY2(inTime, "the call was still waiting for the lock when the desk would give up");
+    QCOMPARE(call.error, 1205u);
+    QCOMPARE(desk.query("SELECT @@SESSION.innodb_lock_wait_timeout").rows,
+             QList<QStringList>{{"40"}});
+    QCOMPARE(m_root.value("SELECT ar_status FROM antrian WHERE ar_id = " + id), QString("waiting"));
 }
 
 void ServerCallsTest::countersPollingAndCallingNeverShareOrSkipAVisitor() {
