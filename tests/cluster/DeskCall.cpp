@@ -10,6 +10,7 @@
 #include "data/DbQuery.h"
 #include "support/TestCluster.h"
 #include "support/TestServer.h"
+#include "support/TextRows.h"
 
 namespace {
 
@@ -82,16 +83,9 @@ DeskReply deskCall(const QList<QByteArray>& addresses, const QString& procedure,
     int next = 0;
     do {
         if (MYSQL_RES* res = mysql_store_result(mysql)) {
-            const unsigned n = mysql_num_fields(res);
-            while (MYSQL_ROW row = mysql_fetch_row(res)) {
-                const unsigned long* lengths = mysql_fetch_lengths(res);
-                QStringList r;
-                for (unsigned i = 0; i < n; ++i) {
-                    r << (row[i] ? QString::fromUtf8(row[i], qsizetype(lengths[i])) : QString());
-                }
-                if (first) {
-                    reply.rows << r;
-                }
+            const QList<QStringList> set = textRows(res);
+            if (first) {
+                reply.rows = set;
             }
             first = false;
             mysql_free_result(res);

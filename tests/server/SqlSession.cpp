@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/TestServer.h"
+#include "support/TextRows.h"
 
 namespace {
 
@@ -199,16 +200,7 @@ SqlResult SqlSession::query(const QString& sql) {
     result.ok = true;
     if (MYSQL_RES* res = mysql_store_result(m_mysql)) {
         result.resultSets = 1;
-        const unsigned n = mysql_num_fields(res);
-        while (MYSQL_ROW row = mysql_fetch_row(res)) {
-            const unsigned long* lengths = mysql_fetch_lengths(res);
-            QStringList r;
-            for (unsigned i = 0; i < n; ++i) {
-                r << (row[i] ? QString::fromUtf8(row[i], static_cast<qsizetype>(lengths[i]))
-                             : QString());
-            }
-            result.rows << r;
-        }
+        result.rows = textRows(res);
         mysql_free_result(res);
     }
     return result;

@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include "support/TestServer.h"
+#include "support/TextRows.h"
 
 namespace {
 const QString script = QStringLiteral(DESK_SOURCE_DIR "/scripts/testcluster");
@@ -106,16 +107,9 @@ QList<QStringList> TestCluster::query(const QString& sql) {
     do {
         MYSQL_RES* res = mysql_store_result(m_mysql);
         if (res) {
-            const unsigned n = mysql_num_fields(res);
-            while (MYSQL_ROW row = mysql_fetch_row(res)) {
-                const unsigned long* lengths = mysql_fetch_lengths(res);
-                QStringList r;
-                for (unsigned i = 0; i < n; ++i) {
-                    r << (row[i] ? QString::fromUtf8(row[i], qsizetype(lengths[i])) : QString());
-                }
-                if (first) {
-                    rows << r;
-                }
+            const QList<QStringList> set = textRows(res);
+            if (first) {
+                rows = set;
             }
             first = false;
             mysql_free_result(res);

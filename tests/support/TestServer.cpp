@@ -8,6 +8,8 @@
 #include <QProcess>
 #include <QtTest>
 
+#include "support/TextRows.h"
+
 QString TestServer::dir() {
     const QByteArray env = qgetenv("DESK_TEST_DB_DIR");
     return env.isEmpty() ? QStringLiteral(DESK_TEST_DB_DIR) : QString::fromLocal8Bit(env);
@@ -70,15 +72,7 @@ QList<QStringList> TestServer::query(const QString& sql) {
         MYSQL_RES* res = mysql_store_result(m_mysql);
         if (res) {
             if (first) {
-                const unsigned n = mysql_num_fields(res);
-                while (MYSQL_ROW row = mysql_fetch_row(res)) {
-                    unsigned long* lengths = mysql_fetch_lengths(res);
-                    QStringList r;
-                    for (unsigned i = 0; i < n; ++i) {
-                        r << (row[i] ? QString::fromUtf8(row[i], lengths[i]) : QString());
-                    }
-                    rows << r;
-                }
+                rows = textRows(res);
                 first = false;
             }
             mysql_free_result(res);
