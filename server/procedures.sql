@@ -11,12 +11,13 @@
 -- Writers and concurrency. The procedures that write (admloket_call_new, antrian_ambil,
 -- user_ubah_sandi) run each transaction READ COMMITTED and retry it inside the procedure
 -- when it loses to a concurrent writer: on a deadlock (1213; on a Galera cluster also a
--- commit that lost certification to another node, or a transaction aborted by one), once on
--- a lock wait timeout (1205), and for antrian_ambil on a duplicate ticket number (1062,
--- another node issued it first). Up to 20 attempts, a few milliseconds apart; only then does
--- the error reach the caller. A lock is waited for 3 seconds at most (innodb_lock_wait_timeout,
--- put back as the caller had it when the procedure ends), so that a call that waits, is
--- retried and waits again still answers within the desk's 10-second read timeout. Every
+-- commit that lost certification to another node, or a transaction aborted by one), and for
+-- antrian_ambil on a duplicate ticket number (1062, another node issued it first). Up to 20
+-- attempts, a few milliseconds apart; only then does the error reach the caller. A lock is
+-- waited for 8 seconds at most (innodb_lock_wait_timeout, put back as the caller had it when
+-- the procedure ends) and a lock wait timeout (1205) is not retried, so that a call answers
+-- within the desk's 10-second read timeout, while the pause of a cluster's writes after a
+-- node died (about 5 seconds) is still waited out. Every
 -- attempt reads afresh, so a retry sees what the winner wrote. They write antrian with
 -- @antrian_hari_by_caller set, so that the triggers below leave the summary to them: they
 -- recount it themselves right after (antrian_hari_refresh), as a statement of their own.
@@ -131,8 +132,6 @@ BEGIN
     DECLARE v_now DATETIME(6);
     DECLARE v_msg VARCHAR(128);
     DECLARE v_attempt INT DEFAULT 0;
-    DECLARE v_errno INT;
-    DECLARE v_waited BOOL DEFAULT FALSE;
     DECLARE v_done BOOL DEFAULT FALSE;
     DECLARE v_lock_wait BIGINT UNSIGNED DEFAULT @@SESSION.innodb_lock_wait_timeout;
     -- A lookup that finds nothing leaves its variable NULL, which the body checks.
@@ -157,20 +156,18 @@ BEGIN
     SET v_id = CAST(TRIM(vID) AS UNSIGNED);
     SET v_bound = desk_bound_tenant();
 
-    SET SESSION innodb_lock_wait_timeout = LEAST(v_lock_wait, 3);
+    SET SESSION innodb_lock_wait_timeout = LEAST(v_lock_wait, 8);
     attempt: LOOP
         SET v_attempt = v_attempt + 1;
         BEGIN
             -- Lost to a concurrent writer: roll back and try again (see the top of the file).
-            DECLARE EXIT HANDLER FOR 1213, 1205
+            DECLARE EXIT HANDLER FOR 1213
             BEGIN
-                GET DIAGNOSTICS CONDITION 1 v_errno = MYSQL_ERRNO;
                 SET @antrian_hari_by_caller = NULL;
                 ROLLBACK;
-                IF v_attempt >= 20 OR (v_errno = 1205 AND v_waited) THEN
+                IF v_attempt >= 20 THEN
                     RESIGNAL;
                 END IF;
-                SET v_waited = v_waited OR v_errno = 1205;
             END;
             SET v_tenant = NULL;
             SET TRANSACTION ISOLATION LEVEL READ COMMITTED;
@@ -254,8 +251,6 @@ CREATE PROCEDURE user_ubah_sandi(
     SQL SECURITY DEFINER
 BEGIN
     DECLARE v_attempt INT DEFAULT 0;
-    DECLARE v_errno INT;
-    DECLARE v_waited BOOL DEFAULT FALSE;
     DECLARE v_done BOOL DEFAULT FALSE;
     DECLARE v_lock_wait BIGINT UNSIGNED DEFAULT @@SESSION.innodb_lock_wait_timeout;
     DECLARE EXIT HANDLER FOR SQLEXCEPTION
@@ -273,18 +268,16 @@ BEGIN
                       AND desk_may_reach(tenant_id)) THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'user_ubah_sandi: unknown account';
     END IF;
-    SET SESSION innodb_lock_wait_timeout = LEAST(v_lock_wait, 3);
+    SET SESSION innodb_lock_wait_timeout = LEAST(v_lock_wait, 8);
     attempt: LOOP
         SET v_attempt = v_attempt + 1;
         BEGIN
             -- Lost to a concurrent writer: try again (see the top of the file).
-            DECLARE EXIT HANDLER FOR 1213, 1205
+            DECLARE EXIT HANDLER FOR 1213
             BEGIN
-                GET DIAGNOSTICS CONDITION 1 v_errno = MYSQL_ERRNO;
-                IF v_attempt >= 20 OR (v_errno = 1205 AND v_waited) THEN
+                IF v_attempt >= 20 THEN
                     RESIGNAL;
                 END IF;
-                SET v_waited = v_waited OR v_errno = 1205;
             END;
             UPDATE user_account
                SET user_password = var_sandi
@@ -315,8 +308,6 @@ BEGIN
     DECLARE v_id BIGINT UNSIGNED;
     DECLARE v_msg VARCHAR(128);
     DECLARE v_attempt INT DEFAULT 0;
-    DECLARE v_errno INT;
-    DECLARE v_waited BOOL DEFAULT FALSE;
     DECLARE v_done BOOL DEFAULT FALSE;
     DECLARE v_lock_wait BIGINT UNSIGNED DEFAULT @@SESSION.innodb_lock_wait_timeout;
     -- A lookup that finds nothing leaves its variable NULL, which the body checks.
@@ -330,21 +321,19 @@ BEGIN
     END;
 
     SET v_bound = desk_bound_tenant();
-    SET SESSION innodb_lock_wait_timeout = LEAST(v_lock_wait, 3);
+    SET SESSION innodb_lock_wait_timeout = LEAST(v_lock_wait, 8);
     attempt: LOOP
         SET v_attempt = v_attempt + 1;
         BEGIN
             -- Lost to a concurrent writer: roll back and try again (see the top of the file).
             -- A duplicate number means another node issued it first.
-            DECLARE EXIT HANDLER FOR 1213, 1205, 1062
+            DECLARE EXIT HANDLER FOR 1213, 1062
             BEGIN
-                GET DIAGNOSTICS CONDITION 1 v_errno = MYSQL_ERRNO;
                 SET @antrian_hari_by_caller = NULL;
                 ROLLBACK;
-                IF v_attempt >= 20 OR (v_errno = 1205 AND v_waited) THEN
+                IF v_attempt >= 20 THEN
                     RESIGNAL;
                 END IF;
-                SET v_waited = v_waited OR v_errno = 1205;
             END;
             SET v_tenant = NULL;
             SET TRANSACTION ISOLATION LEVEL READ COMMITTED;

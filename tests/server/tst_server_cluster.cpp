@@ -42,7 +42,7 @@ private:
 // Issues a ticket through root's socket on node n, as a kiosk of the office would; returns
 // its number, or the server's error in message. A kiosk tries again after a deadlock or a
 // lock wait timeout (counted in deadlocks): see the README under "Concurrency and Galera". It
-// keeps trying through the stall described there: 30 attempts of up to 3 s of lock wait each
+// keeps trying through the stall described there: 30 attempts of up to 8 s of lock wait each
 // outlast its 50 seconds.
 QString issueTicket(int n, const QString& tenant, QString& message, std::atomic<int>& deadlocks) {
     const QByteArray sock = TestCluster::socket(n).toLocal8Bit();
