@@ -14,10 +14,11 @@
 -- commit that lost certification to another node, or a transaction aborted by one), and for
 -- antrian_ambil on a duplicate ticket number (1062, another node issued it first). Up to 20
 -- attempts, a few milliseconds apart; only then does the error reach the caller. A lock is
--- waited for 8 seconds at most (innodb_lock_wait_timeout, put back as the caller had it when
--- the procedure ends) and a lock wait timeout (1205) is not retried, so that a call answers
--- within the desk's 10-second read timeout, while the pause of a cluster's writes after a
--- node died (about 5 seconds) is still waited out. Every
+-- waited for 8 seconds, whatever the session's innodb_lock_wait_timeout (put back as the
+-- caller had it when the procedure ends), and a lock wait timeout (1205) is not retried: a
+-- call answers within the desk's 10-second read timeout, and still waits out the pause of a
+-- cluster's writes after a node died (about 5 seconds), also on a server whose own default
+-- is shorter (a cluster node's is 3 seconds, see the server's README). Every
 -- attempt reads afresh, so a retry sees what the winner wrote. They write antrian with
 -- @antrian_hari_by_caller set, so that the triggers below leave the summary to them: they
 -- recount it themselves right after (antrian_hari_refresh), as a statement of their own.
@@ -156,7 +157,7 @@ BEGIN
     SET v_id = CAST(TRIM(vID) AS UNSIGNED);
     SET v_bound = desk_bound_tenant();
 
-    SET SESSION innodb_lock_wait_timeout = LEAST(v_lock_wait, 8);
+    SET SESSION innodb_lock_wait_timeout = 8;
     attempt: LOOP
         SET v_attempt = v_attempt + 1;
         BEGIN
@@ -268,7 +269,7 @@ BEGIN
                       AND desk_may_reach(tenant_id)) THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'user_ubah_sandi: unknown account';
     END IF;
-    SET SESSION innodb_lock_wait_timeout = LEAST(v_lock_wait, 8);
+    SET SESSION innodb_lock_wait_timeout = 8;
     attempt: LOOP
         SET v_attempt = v_attempt + 1;
         BEGIN
@@ -321,7 +322,7 @@ BEGIN
     END;
 
     SET v_bound = desk_bound_tenant();
-    SET SESSION innodb_lock_wait_timeout = LEAST(v_lock_wait, 8);
+    SET SESSION innodb_lock_wait_timeout = 8;
     attempt: LOOP
         SET v_attempt = v_attempt + 1;
         BEGIN

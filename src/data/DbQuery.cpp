@@ -4,6 +4,8 @@
 #include <QRandomGenerator>
 #include <QThread>
 
+#include <algorithm>
+
 #include "data/DbConnection.h"
 #include "data/DbLog.h"
 #include "data/MariaDbApi.h"
@@ -20,6 +22,11 @@ bool isNameChar(QChar c) {
 }
 
 }  // namespace
+
+unsigned long DbQuery::resendPauseMs(int attempt) {
+    const auto base = static_cast<unsigned long>(QRandomGenerator::global()->bounded(5, 20));
+    return base << std::clamp(attempt, 0, kResends);
+}
 
 DbQuery::DbQuery(DbConnection& connection) : m_connection(connection) {
     connection.attach(this);
@@ -184,8 +191,16 @@ void DbQuery::run(bool wantResult) {
     // A deadlock answer (1213) means the server rolled the call's work back whole; on a
     // cluster it is also how a node says that another node's write to the same rows won. The
     // call is sent again then, so that what the operator sees is the answer given after the
-    // winner's write (the ticket taken by another counter, the next one ready).
+    // winner's write (the ticket taken by another counter, the next one ready); so is a call
+    // answered with an error without a code (sentAgainAfter). It is sent on a new connection:
+    // a cluster node can leave the session that lost in a state where every later statement
+    // on it fails the same way.
     for (int attempt = 0;; ++attempt) {
+        if (attempt > 0) {
+            m_connection.close();
+            m_connection.openForQuery();
+            mysql = m_connection.handle();
+        }
         QByteArray text = callText();
         const bool sent =
             api.real_query(mysql, text.constData(), static_cast<unsigned long>(text.size())) == 0;
@@ -193,11 +208,12 @@ void DbQuery::run(bool wantResult) {
         if (sent) {
             break;
         }
-        if (api.errno_(mysql) != kDeadlock || attempt == kDeadlockRetries) {
+        if (!sentAgainAfter(api.errno_(mysql)) || attempt == kResends) {
             fail();
         }
-        qCDebug(lcDb).noquote() << "call" << m_sql << "lost to a concurrent writer, sent again";
-        QThread::msleep(static_cast<unsigned long>(QRandomGenerator::global()->bounded(5, 20)));
+        qCDebug(lcDb).noquote() << "call" << m_sql << "lost to a concurrent writer (error"
+                                << api.errno_(mysql) << "), sent again";
+        QThread::msleep(resendPauseMs(attempt));
     }
 
     // Rows go straight into the query, so that a failure half-way wipes what came.

@@ -17,13 +17,23 @@ struct st_mysql;
 // whatever character set and quoting mode the server switched the session to. The first
 // result set is kept in memory; every further result of the call is read and dropped, so the
 // connection stays usable. A call the server answers with a deadlock, before any result, is
-// sent again up to kDeadlockRetries times. Bound values and result rows are wiped when they are
-// dropped: they may hold passwords.
+// sent again on a new connection up to kResends times (see sentAgainAfter). Bound values and
+// result rows are wiped when they are dropped: they may hold passwords.
 class DbQuery {
 public:
-    // The server's deadlock error, and how often a call that got it is sent again.
+    // The server's deadlock error, and how often a call is sent again (see sentAgainAfter).
     static constexpr unsigned kDeadlock = 1213;
-    static constexpr int kDeadlockRetries = 3;
+    static constexpr int kResends = 3;
+    // Whether a call that failed with this error code, before any result, is sent again: a
+    // deadlock, or an error without a code, which a cluster node sends when it aborted the call
+    // and then committed its work after all. Every call the desk makes may be repeated: the
+    // reads, a password set to the same value, and a call of a visitor that landed, which is
+    // answered as a recall by the same counter.
+    static bool sentAgainAfter(unsigned error) { return error == kDeadlock || error == 0; }
+    // How long to wait before sending a call again after its attempt-th deadlock (from 0): a
+    // random pause of 5 to 20 ms that doubles with every attempt, so that writers that keep
+    // colliding on a busy cluster spread out.
+    static unsigned long resendPauseMs(int attempt);
 
     explicit DbQuery(DbConnection& connection);
     ~DbQuery();

@@ -29,13 +29,8 @@ QByteArray literal(MYSQL* mysql, const QString& value) {
     return '\'' + escaped + '\'';
 }
 
-}  // namespace
-
-DeskAccount deskAccount() {
-    return {TestServer::deskUser().toUtf8(), TestServer::deskPassword().toUtf8()};
-}
-
-DeskReply deskCall(const QList<QByteArray>& addresses, const QString& procedure,
+// One connection, one CALL.
+DeskReply callOnce(const QList<QByteArray>& addresses, const QString& procedure,
                    const QStringList& args, const DeskAccount& account) {
     const unsigned connectTimeout = DbConnection::kConnectTimeout;
     const unsigned readTimeout = DbConnection::kReadTimeout;
@@ -69,14 +64,10 @@ DeskReply deskCall(const QList<QByteArray>& addresses, const QString& procedure,
         sql += (i ? ", " : "") + literal(mysql, args[i]);
     }
     sql += ')';
-    // Sent again on a deadlock, as the desk does.
-    for (int attempt = 0; mysql_real_query(mysql, sql.constData(), sql.size()) != 0; ++attempt) {
-        if (mysql_errno(mysql) != DbQuery::kDeadlock || attempt == DbQuery::kDeadlockRetries) {
-            reply = failure(mysql);
-            mysql_close(mysql);
-            return reply;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (mysql_real_query(mysql, sql.constData(), sql.size()) != 0) {
+        reply = failure(mysql);
+        mysql_close(mysql);
+        return reply;
     }
     reply.ok = true;
     bool first = true;
@@ -100,4 +91,23 @@ DeskReply deskCall(const QList<QByteArray>& addresses, const QString& procedure,
     } while (next == 0);
     mysql_close(mysql);
     return reply;
+}
+
+}  // namespace
+
+DeskAccount deskAccount() {
+    return {TestServer::deskUser().toUtf8(), TestServer::deskPassword().toUtf8()};
+}
+
+DeskReply deskCall(const QList<QByteArray>& addresses, const QString& procedure,
+                   const QStringList& args, const DeskAccount& account) {
+    // Sent again on a deadlock or an error without a code, on a new connection, as the desk
+    // does.
+    for (int attempt = 0;; ++attempt) {
+        const DeskReply reply = callOnce(addresses, procedure, args, account);
+        if (reply.ok || !DbQuery::sentAgainAfter(reply.error) || attempt == DbQuery::kResends) {
+            return reply;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(DbQuery::resendPauseMs(attempt)));
+    }
 }

@@ -23,9 +23,10 @@ DeskAccount deskAccount();
 
 // One desk operation the way a counter PC makes it: a new TCP connection to the cluster's
 // port with the desk's timeouts, one CALL whose values are string literals (sent again on a
-// deadlock), the first result set read, the connection closed. The addresses are tried in
-// turn while a connection attempt fails, as the client library does with every address of a
-// server name. Safe to use from many threads at once.
+// new connection when the desk would, DbQuery::sentAgainAfter), the first result set read, the
+// connection closed. The addresses are tried in turn while a connection attempt fails, as the
+// client library does with every address of a server name. Safe to use from many threads at
+// once.
 DeskReply deskCall(const QList<QByteArray>& addresses, const QString& procedure,
                    const QStringList& args, const DeskAccount& account = deskAccount());
 inline DeskReply deskCall(const QByteArray& address, const QString& procedure,

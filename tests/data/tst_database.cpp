@@ -59,10 +59,14 @@ void TestDatabase::initTestCase() {
         "SELECT 'second' AS which; END;"
         "CREATE OR REPLACE PROCEDURE dbtest.nothing() BEGIN DO 1; END;"
         // Fails its first `losses` calls of key k with error `code`, as a server does when
-        // another writer wins; each call is counted (committed before the error).
-        "CREATE OR REPLACE TABLE dbtest.attempts (k VARCHAR(40) PRIMARY KEY, n INT NOT NULL);"
+        // another writer wins; each call is counted (committed before the error), and so is
+        // each call of k on a session that made the call before (reused).
+        "CREATE OR REPLACE TABLE dbtest.attempts (k VARCHAR(40) PRIMARY KEY, n INT NOT NULL,"
+        "  reused INT NOT NULL);"
         "CREATE OR REPLACE PROCEDURE dbtest.lose(k VARCHAR(40), losses INT, code INT) BEGIN "
-        "  INSERT INTO dbtest.attempts VALUES (k, 1) ON DUPLICATE KEY UPDATE n = n + 1;"
+        "  INSERT INTO dbtest.attempts VALUES (k, 1, 0)"
+        "    ON DUPLICATE KEY UPDATE n = n + 1, reused = reused + (@lose_key <=> k);"
+        "  SET @lose_key = k;"
         "  IF (SELECT a.n FROM dbtest.attempts a WHERE a.k = k) <= losses THEN"
         "    IF code = 1213 THEN SIGNAL SQLSTATE '40001' SET MYSQL_ERRNO = 1213,"
         "      MESSAGE_TEXT = 'Deadlock found when trying to get lock; try restarting transaction';"
@@ -236,7 +240,7 @@ void TestDatabase::deadlockedCallIsSentAgain_data() {
     QTest::addColumn<int>("code");
     QTest::addColumn<int>("attempts");   // calls the server saw
     QTest::addColumn<QString>("error");  // empty: the call succeeded
-    const int retries = DbQuery::kDeadlockRetries;
+    const int retries = DbQuery::kResends;
     QTest::newRow("won at once") << 0 << 1213 << 1 << QString();
     QTest::newRow("lost once") << 1 << 1213 << 2 << QString();
     QTest::newRow("lost every retry but the last") << retries << 1213 << retries + 1 << QString();
@@ -269,6 +273,11 @@ void TestDatabase::deadlockedCallIsSentAgain() {
     TestServer server;
     QCOMPARE(server.value(QStringLiteral("SELECT n FROM dbtest.attempts WHERE k = '%1'").arg(key)),
              QString::number(attempts));
+    // Each attempt on a connection of its own: a cluster node can leave the session that
+    // lost unable to run anything.
+    QCOMPARE(
+        server.value(QStringLiteral("SELECT reused FROM dbtest.attempts WHERE k = '%1'").arg(key)),
+        QString("0"));
 }
 
 void TestDatabase::fieldErrors() {

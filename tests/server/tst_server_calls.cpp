@@ -93,6 +93,7 @@ private slots:
     void concurrentCallsOnSameEntry();
     void callsQueuedOnALockedEntrySeeEachOther();
     void callOnAnEntryLockedTooLongAnswersInTime();
+    void callWaitsOutABriefLockWhateverTheSessionDefault();
     void countersPollingAndCallingNeverShareOrSkipAVisitor();
     void ticketsNumberPerTenantAndDay();
     void ticketRefusesUnknownTenant();
@@ -363,6 +364,28 @@ void ServerCallsTest::callOnAnEntryLockedTooLongAnswersInTime() {
     QCOMPARE(desk.query("SELECT @@SESSION.innodb_lock_wait_timeout").rows,
              QList<QStringList>{{"40"}});
     QCOMPARE(m_root.value("SELECT ar_status FROM antrian WHERE ar_id = " + id), QString("waiting"));
+}
+
+void ServerCallsTest::callWaitsOutABriefLockWhateverTheSessionDefault() {
+    // A cluster node's own lock wait is short (see the server's README), shorter than the pause
+    // of a cluster after a node died: a call still waits out a lock held a few seconds.
+    resetTenant(m_root, "SRVK9");
+    const QString id = issueTickets("SRVK9", 1).first();
+    SqlSession holder = SqlSession::root();
+    QVERIFY(holder.query("START TRANSACTION").ok);
+    QVERIFY(holder.query("SELECT ar_id FROM antrian WHERE ar_id = " + id + " FOR UPDATE").ok);
+
+    SqlSession desk = SqlSession::desk();
+    QVERIFY(desk.query("SET SESSION innodb_lock_wait_timeout = 1").ok);
+    SqlResult call;
+    std::thread counter([&] { call = desk.call("admloket_call_new", {id, "1"}); });
+    QTest::qWait(2500);
+    QVERIFY(holder.query("ROLLBACK").ok);
+    counter.join();
+    QVERIFY2(call.ok, qPrintable(call.message));
+    QCOMPARE(desk.query("SELECT @@SESSION.innodb_lock_wait_timeout").rows,
+             QList<QStringList>{{"1"}});
+    QCOMPARE(m_root.value("SELECT ar_loket FROM antrian WHERE ar_id = " + id), QString("1"));
 }
 
 void ServerCallsTest::countersPollingAndCallingNeverShareOrSkipAVisitor() {

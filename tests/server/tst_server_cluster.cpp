@@ -41,9 +41,8 @@ private:
 
 // Issues a ticket through root's socket on node n, as a kiosk of the office would; returns
 // its number, or the server's error in message. A kiosk tries again after a deadlock or a
-// lock wait timeout (counted in deadlocks): see the README under "Concurrency and Galera". It
-// keeps trying through the stall described there: 30 attempts of up to 8 s of lock wait each
-// outlast its 50 seconds.
+// lock wait timeout (counted in deadlocks), up to 30 times: see the README under "Concurrency
+// and Galera".
 QString issueTicket(int n, const QString& tenant, QString& message, std::atomic<int>& deadlocks) {
     const QByteArray sock = TestCluster::socket(n).toLocal8Bit();
     const QByteArray sql = QStringLiteral("CALL antrian_ambil('%1')").arg(tenant).toUtf8();
@@ -125,27 +124,12 @@ QString numberingFault(TestCluster& root, const QString& tenant, int count) {
             .arg(count));
 }
 
-// A call the cluster aborted where neither the procedure's handler nor the desk's resending
-// could retry it (see the README on aborts inside a procedure): error 1213, or no error text at
-// all when the abort came after the result. The operator sees a message and presses again.
-bool abortedByCluster(const DeskReply& r) {
-    return !r.ok && (r.error == 1213 || (r.error == 0 && r.message.isEmpty()));
-}
-
-// A call caught in the stall the README describes under "Concurrency and Galera": it waited
-// for a lock until the lock wait timeout (1205) or the desk's read timeout (2013). It may have
-// landed or not.
-bool stalled(const DeskReply& r) {
-    return !r.ok && (r.error == 1205 || r.error == 2013);
-}
-
 // One counter working the queue as a desk does, on node n: check, then call the ticket the
 // check offered, until nothing waits and `done` says no more tickets come. Every fourth call
-// it recalls its own last visitor. Returns the ar_ids it got with a first call; calls the
-// cluster aborted are counted in aborted, calls that stalled in stalls.
+// it recalls its own last visitor. Returns the ar_ids it got with a first call; any answer but
+// a ticket or "another counter has it" is a fault.
 QStringList workCounter(int n, const QString& tenant, const QString& loket,
-                        const std::atomic<bool>& done, std::atomic<int>& aborted,
-                        std::atomic<int>& stalls, Faults& faults) {
+                        const std::atomic<bool>& done, Faults& faults) {
     QStringList called;
     for (int press = 1; press < 5000; ++press) {
         const bool last = done.load();
@@ -165,20 +149,15 @@ QStringList workCounter(int n, const QString& tenant, const QString& loket,
         const DeskReply r = deskCall(node(n), "admloket_call_new", {offered, loket});
         if (r.ok) {
             called << offered;
-        } else if (abortedByCluster(r)) {
-            ++aborted;
-        } else if (stalled(r)) {
-            ++stalls;
         } else if (!r.message.contains(kTaken) || r.message.endsWith("loket " + loket + ".")) {
-            faults.add(QStringLiteral("counter %1 call of %2: %3").arg(loket, offered, r.message));
+            faults.add(QStringLiteral("counter %1 call of %2: %3 %4")
+                           .arg(loket, offered)
+                           .arg(r.error)
+                           .arg(r.message));
         }
         if (press % 4 == 0 && !called.isEmpty()) {
             const DeskReply again = deskCall(node(n), "admloket_call_new", {called.last(), loket});
-            if (abortedByCluster(again)) {
-                ++aborted;
-            } else if (stalled(again)) {
-                ++stalls;
-            } else if (!again.ok) {
+            if (!again.ok) {
                 faults.add(QStringLiteral("counter %1 recall: %2 %3")
                                .arg(loket)
                                .arg(again.error)
@@ -277,8 +256,7 @@ void ServerClusterTest::countersOnEveryNodeKeepTheirVisitors() {
 
     Faults faults;
     std::atomic<bool> kiosksDone{false};
-    std::atomic<int> aborted{0};
-    std::atomic<int> stalls{0};
+    std::atomic<int> unanswered{0};  // as in the test above
     const int counters = TestCluster::nodeCount * countersPerNode;
     std::vector<QStringList> called(counters);
     std::vector<std::thread> kiosks, desks;
@@ -287,7 +265,11 @@ void ServerClusterTest::countersOnEveryNodeKeepTheirVisitors() {
             for (int i = 0; i < ticketsPerKiosk; ++i) {
                 QString message;
                 if (issueTicket(n, tenant, message, deadlocks).isEmpty()) {
-                    faults.add(QStringLiteral("kiosk on node %1: %2").arg(n).arg(message));
+                    if (message.isEmpty()) {
+                        ++unanswered;
+                    } else {
+                        faults.add(QStringLiteral("kiosk on node %1: %2").arg(n).arg(message));
+                    }
                 }
                 QThread::msleep(20);
             }
@@ -296,7 +278,7 @@ void ServerClusterTest::countersOnEveryNodeKeepTheirVisitors() {
     for (int c = 0; c < counters; ++c) {
         desks.emplace_back([&, c] {
             called[c] = workCounter(c % TestCluster::nodeCount + 1, tenant, QString::number(c + 1),
-                                    kiosksDone, aborted, stalls, faults);
+                                    kiosksDone, faults);
         });
     }
     for (auto& t : kiosks) {
@@ -306,14 +288,19 @@ void ServerClusterTest::countersOnEveryNodeKeepTheirVisitors() {
     for (auto& t : desks) {
         t.join();
     }
-    qInfo(
-        "%d issues reached a kiosk as a deadlock and were tried again; %d calls aborted, "
-        "%d stalled",
-        deadlocks.load(), aborted.load(), stalls.load());
+    qInfo("%d issues reached a kiosk as a deadlock and were tried again, %d unanswered",
+          deadlocks.load(), unanswered.load());
     // No error but "another counter has it" reached a counter.
     QVERIFY2(faults.text().isEmpty(), qPrintable(faults.text()));
 
-    const int tickets = firstTickets + TestCluster::nodeCount * ticketsPerKiosk;
+    // Every ticket called exactly once, by the counter that got it, and recorded once.
+    const int issued = firstTickets + TestCluster::nodeCount * ticketsPerKiosk;
+    const int tickets =
+        root.value(
+                QStringLiteral("SELECT COUNT(*) FROM antrian WHERE tenant_id = '%1'").arg(tenant))
+            .toInt();
+    QVERIFY2(tickets <= issued && tickets >= issued - unanswered,
+             qPrintable(QStringLiteral("%1 tickets").arg(tickets)));
     int calls = 0;
     for (int c = 0; c < counters; ++c) {
         calls += called[c].size();
@@ -322,12 +309,7 @@ void ServerClusterTest::countersOnEveryNodeKeepTheirVisitors() {
                      QString::number(c + 1));
         }
     }
-    // Every ticket called exactly once, by the counter that got it, and recorded once. A call
-    // the cluster aborted after its commit, or one that stalled, may be in the database but
-    // not in a counter's list.
-    const int unsure = aborted.load() + stalls.load();
-    QVERIFY2(calls <= tickets && calls + unsure >= tickets,
-             qPrintable(QStringLiteral("%1 calls, %2 aborted or stalled").arg(calls).arg(unsure)));
+    QCOMPARE(calls, tickets);
     QCOMPARE(numberingFault(root, tenant, tickets), QString());
     QCOMPARE(root.value(QStringLiteral("SELECT COUNT(*) FROM antrian WHERE tenant_id = '%1' "
                                        "AND ar_status <> 'called'")
