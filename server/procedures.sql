@@ -264,12 +264,14 @@ BEGIN
         SIGNAL SQLSTATE '45000'
             SET MESSAGE_TEXT = 'user_ubah_sandi: the password must be 1 to 255 characters';
     END IF;
+    -- Set before the check: a subquery in a condition reads with shared locks (REPEATABLE
+    -- READ), so the check waits for the account's row as the update does.
+    SET SESSION innodb_lock_wait_timeout = 8;
     IF NOT EXISTS (SELECT 1 FROM user_account
                     WHERE user_name = var_user AND user_level = 'admin_loket'
                       AND desk_may_reach(tenant_id)) THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'user_ubah_sandi: unknown account';
     END IF;
-    SET SESSION innodb_lock_wait_timeout = 8;
     attempt: LOOP
         SET v_attempt = v_attempt + 1;
         BEGIN

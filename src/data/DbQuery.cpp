@@ -181,9 +181,15 @@ void DbQuery::run(bool wantResult) {
     QElapsedTimer timer;
     timer.start();
     auto fail = [&]() {
-        const QString message = QString::fromUtf8(api.error(mysql));
+        QString message = QString::fromUtf8(api.error(mysql));
         qCDebug(lcDb).noquote() << "call" << m_sql << "failed after" << timer.nsecsElapsed() / 1000
                                 << "us: error" << api.errno_(mysql) << scrubbed(message);
+        if (message.isEmpty()) {
+            // The library says nothing of an answer it could not read (see sentAgainAfter).
+            message = QStringLiteral("The server gave no answer to the call (error %1): %2")
+                          .arg(api.errno_(mysql))
+                          .arg(m_sql);
+        }
         close();
         throw DeskError(message);
     };
@@ -211,8 +217,8 @@ void DbQuery::run(bool wantResult) {
         if (!sentAgainAfter(api.errno_(mysql)) || attempt == kResends) {
             fail();
         }
-        qCDebug(lcDb).noquote() << "call" << m_sql << "lost to a concurrent writer (error"
-                                << api.errno_(mysql) << "), sent again";
+        qCDebug(lcDb).noquote() << "call" << m_sql << "answered with error" << api.errno_(mysql)
+                                << "before any result, sent again";
         QThread::msleep(resendPauseMs(attempt));
     }
 

@@ -25,14 +25,15 @@ public:
     static constexpr unsigned kDeadlock = 1213;
     static constexpr int kResends = 3;
     // Whether a call that failed with this error code, before any result, is sent again: a
-    // deadlock, or an error without a code, which a cluster node sends when it aborted the call
-    // and then committed its work after all. Every call the desk makes may be repeated: the
-    // reads, a password set to the same value, and a call of a visitor that landed, which is
-    // answered as a recall by the same counter.
+    // deadlock, or a failure without a code, which is how the client library takes the answer
+    // of a cluster node that aborted the call and then committed its work after all (the result
+    // row without the result set's head). Every call the desk makes may be repeated: the reads,
+    // a password set to the same value, and a call of a visitor that landed, which is answered
+    // as a recall by the same counter.
     static bool sentAgainAfter(unsigned error) { return error == kDeadlock || error == 0; }
-    // How long to wait before sending a call again after its attempt-th deadlock (from 0): a
-    // random pause of 5 to 20 ms that doubles with every attempt, so that writers that keep
-    // colliding on a busy cluster spread out.
+    // How long to wait before sending a call again for the attempt-th time (from 0): a random
+    // pause of 5 to 19 ms that doubles with every attempt, so that writers that keep colliding
+    // on a busy cluster spread out.
     static unsigned long resendPauseMs(int attempt);
 
     explicit DbQuery(DbConnection& connection);

@@ -29,9 +29,11 @@ QByteArray literal(MYSQL* mysql, const QString& value) {
     return '\'' + escaped + '\'';
 }
 
-// One connection, one CALL.
+// One connection, one CALL; sendFailed tells a failure of the query itself (before any
+// result) from one of the connection or the results.
 DeskReply callOnce(const QList<QByteArray>& addresses, const QString& procedure,
-                   const QStringList& args, const DeskAccount& account) {
+                   const QStringList& args, const DeskAccount& account, bool& sendFailed) {
+    sendFailed = false;
     const unsigned connectTimeout = DbConnection::kConnectTimeout;
     const unsigned readTimeout = DbConnection::kReadTimeout;
     const unsigned writeTimeout = DbConnection::kWriteTimeout;
@@ -65,6 +67,7 @@ DeskReply callOnce(const QList<QByteArray>& addresses, const QString& procedure,
     }
     sql += ')';
     if (mysql_real_query(mysql, sql.constData(), sql.size()) != 0) {
+        sendFailed = true;
         reply = failure(mysql);
         mysql_close(mysql);
         return reply;
@@ -100,14 +103,19 @@ DeskAccount deskAccount() {
 }
 
 DeskReply deskCall(const QList<QByteArray>& addresses, const QString& procedure,
-                   const QStringList& args, const DeskAccount& account) {
-    // Sent again on a deadlock or an error without a code, on a new connection, as the desk
-    // does.
+                   const QStringList& args, const DeskAccount& account, Resend resend) {
+    bool unsure = false;
     for (int attempt = 0;; ++attempt) {
-        const DeskReply reply = callOnce(addresses, procedure, args, account);
-        if (reply.ok || !DbQuery::sentAgainAfter(reply.error) || attempt == DbQuery::kResends) {
+        bool sendFailed = false;
+        DeskReply reply = callOnce(addresses, procedure, args, account, sendFailed);
+        reply.unsure = unsure;
+        const bool again =
+            sendFailed && (resend == Resend::AsTheDesk ? DbQuery::sentAgainAfter(reply.error)
+                                                       : reply.error == DbQuery::kDeadlock);
+        if (!again || attempt == DbQuery::kResends) {
             return reply;
         }
+        unsure = unsure || reply.error != DbQuery::kDeadlock;
         std::this_thread::sleep_for(std::chrono::milliseconds(DbQuery::resendPauseMs(attempt)));
     }
 }

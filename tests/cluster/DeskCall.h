@@ -11,7 +11,14 @@ struct DeskReply {
     unsigned error = 0;
     QString message;
     QList<QStringList> rows;
+    // Sent again after an answer without an error code: an earlier attempt may have landed too
+    // (a call is then recorded once more, as a recall).
+    bool unsure = false;
 };
+
+// Which failed calls deskCall sends again: those the desk sends again, or only deadlocks (a
+// kiosk, whose ticket issue must not be repeated when it may have landed).
+enum class Resend { AsTheDesk, DeadlocksOnly };
 
 // The database account a connection signs in with.
 struct DeskAccount {
@@ -22,13 +29,15 @@ struct DeskAccount {
 DeskAccount deskAccount();
 
 // One desk operation the way a counter PC makes it: a new TCP connection to the cluster's
-// port with the desk's timeouts, one CALL whose values are string literals (sent again on a
-// new connection when the desk would, DbQuery::sentAgainAfter), the first result set read, the
-// connection closed. The addresses are tried in turn while a connection attempt fails, as the
-// client library does with every address of a server name. Safe to use from many threads at
-// once.
+// port with the desk's timeouts, one CALL whose values are string literals, the first result
+// set read, the connection closed. A call whose sending failed is sent again on a new
+// connection when the desk would send it again (DbQuery::sentAgainAfter), or on a deadlock only
+// (Resend::DeadlocksOnly). The addresses are tried in turn while a connection attempt fails, as
+// the client library does with every address of a server name. Safe to use from many threads
+// at once.
 DeskReply deskCall(const QList<QByteArray>& addresses, const QString& procedure,
-                   const QStringList& args, const DeskAccount& account = deskAccount());
+                   const QStringList& args, const DeskAccount& account = deskAccount(),
+                   Resend resend = Resend::AsTheDesk);
 inline DeskReply deskCall(const QByteArray& address, const QString& procedure,
                           const QStringList& args) {
     return deskCall(QList<QByteArray>{address}, procedure, args);

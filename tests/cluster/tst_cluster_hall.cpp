@@ -50,7 +50,9 @@ struct Fault {
 struct DeskLog {
     std::vector<Fault> faults;
     QList<QPair<QString, QString>> calls;  // (ar_id, loket) of every call that succeeded
-    int unsureCalls = 0;  // calls whose connection broke: they may have landed or not
+    // Calls whose connection broke (they may have landed or not), and calls sent again after an
+    // answer without a code (they may be recorded twice).
+    int unsureCalls = 0;
     int operations = 0;
 };
 
@@ -83,6 +85,7 @@ void runDesk(int d, const std::atomic<bool>& stop, DeskLog& log) {
             ++log.operations;
             if (call.ok) {
                 log.calls << qMakePair(entry, loket);
+                log.unsureCalls += call.unsure ? 1 : 0;
             } else if (!refusedByService(call)) {
                 log.faults.push_back({QStringLiteral("call %1").arg(entry), call});
                 log.unsureCalls += connectionBroke(call) ? 1 : 0;
@@ -103,7 +106,8 @@ void runKiosk(const std::atomic<bool>& stop, KioskLog& log) {
     const QList<QByteArray> order = addressesFrom(2);
     for (int i = 0; !stop; ++i) {
         const QString tenant = tenantOf(i % kTenants);
-        const DeskReply r = deskCall(order, QStringLiteral("antrian_ambil"), {tenant}, kKiosk);
+        const DeskReply r = deskCall(order, QStringLiteral("antrian_ambil"), {tenant}, kKiosk,
+                                     Resend::DeadlocksOnly);
         if (r.ok) {
             log.tickets << qMakePair(tenant, r.rows.value(0).value(1));
         } else {
@@ -266,7 +270,7 @@ private slots:
         }
 
         // No call lost: every call a desk was told succeeded is recorded for its counter; and
-        // only calls a desk made are there (a broken connection may have left one unsure).
+        // only calls a desk made are there, each once (but for the unsure ones).
         int told = 0;
         int unsure = 0;
         for (const DeskLog& desk : desks) {

@@ -6,8 +6,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <optional>
-
 namespace {
 
 // Capability bits of the protocol.
@@ -100,12 +98,20 @@ QByteArray ok() {
 }
 
 QByteArray error() {
-    return QByteArray("\xff\x28\x04#HY000", 8) + "rogue server: no more";
+    return QByteArray("\xff\x28\x04#HY000", 9) + "rogue server: no more";
 }
 
 }  // namespace
 
 RogueServer::RogueServer(const QByteArray& fileName) : m_fileName(fileName) {
+    start();
+}
+
+RogueServer::RogueServer(const AnswerWith& answer) : m_answer(answer.payloads) {
+    start();
+}
+
+void RogueServer::start() {
     m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -155,6 +161,10 @@ void RogueServer::session(int fd) {
     if (!sendPacket(fd, static_cast<quint8>(response->sequence + 1), ok())) {
         return;
     }
+    if (m_answer) {
+        answer(fd);
+        return;
+    }
     const auto query = readPacket(fd, 5000);
     if (!query || query->payload.isEmpty() || query->payload.at(0) != '\x03') {
         return;
@@ -183,6 +193,38 @@ void RogueServer::session(int fd) {
         }
     }
     sendPacket(fd, static_cast<quint8>(sequence + 1), error());
+}
+
+void RogueServer::answer(int fd) {
+    // Every query (COM_QUERY) gets the answer, until the client quits or goes quiet.
+    for (int n = 0;; ++n) {
+        const auto query = readPacket(fd, 1000);
+        if (!query || query->payload.isEmpty() || query->payload.at(0) != '\x03') {
+            return;
+        }
+        {
+            const std::lock_guard guard(m_lock);
+            m_query = query->payload.mid(1);
+            ++m_queries;
+            m_reused += n > 0 ? 1 : 0;
+        }
+        quint8 sequence = 1;
+        for (const QByteArray& payload : *m_answer) {
+            if (!sendPacket(fd, sequence++, payload)) {
+                return;
+            }
+        }
+    }
+}
+
+int RogueServer::queries() const {
+    const std::lock_guard guard(m_lock);
+    return m_queries;
+}
+
+int RogueServer::queriesOnAUsedConnection() const {
+    const std::lock_guard guard(m_lock);
+    return m_reused;
 }
 
 quint32 RogueServer::clientCapabilities() const {

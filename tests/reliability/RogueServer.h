@@ -4,15 +4,22 @@
 #include <QList>
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 // A rogue server on 127.0.0.1 that speaks just enough of the MySQL protocol to take a
 // client's sign-in (any account is welcome) and to answer its first query with a LOCAL
 // INFILE request for `fileName`: the way a spoofed server would ask a client for a file.
 // It records what the client sends and answers whatever follows the request with an error.
+// Made with AnswerWith, it answers every query instead with the given packet payloads.
 class RogueServer {
 public:
+    struct AnswerWith {
+        QList<QByteArray> payloads;
+    };
+
     explicit RogueServer(const QByteArray& fileName);
+    explicit RogueServer(const AnswerWith& answer);
     ~RogueServer();
     RogueServer(const RogueServer&) = delete;
     RogueServer& operator=(const RogueServer&) = delete;
@@ -25,10 +32,16 @@ public:
     QByteArray query() const;
     QList<QByteArray> afterRequest() const;
     bool requestSent() const;
+    // With AnswerWith: the queries answered, and those of them that came on a connection that
+    // had sent a query before.
+    int queries() const;
+    int queriesOnAUsedConnection() const;
 
 private:
+    void start();
     void serve();
     void session(int fd);
+    void answer(int fd);
 
     QByteArray m_fileName;
     int m_listener = -1;
@@ -39,5 +52,8 @@ private:
     QByteArray m_query;
     QList<QByteArray> m_after;
     bool m_requested = false;
+    std::optional<QList<QByteArray>> m_answer;
+    int m_queries = 0;
+    int m_reused = 0;
     std::thread m_thread;
 };

@@ -3,20 +3,35 @@
 #include <QtTest>
 
 #include "RogueServer.h"
+#include "data/DbQuery.h"
 #include "data/Tdm.h"
 #include "platform/errors/DeskError.h"
 #include "support/TestSupport.h"
 
-// A rogue or spoofed server that answers the sign-in call with a LOCAL INFILE request gets
-// no file: the desk neither offers to send files when it connects nor sends the one asked
-// for, and the call fails.
+namespace {
+
+void signInTo(Tdm& dm, const RogueServer& rogue) {
+    dm.fd.setParam(QStringLiteral("Server"), QStringLiteral("127.0.0.1"));
+    dm.fd.setParam(QStringLiteral("Port"), QString::number(rogue.port()));
+    dm.fd.setParam(QStringLiteral("User_Name"), QStringLiteral("adminloket"));
+    dm.fd.setParam(QStringLiteral("Password"), QStringLiteral("desk-pw"));
+    dm.fd.setParam(QStringLiteral("Database"), QStringLiteral("antrian"));
+}
+
+}  // namespace
+
+// Servers that answer the way no sound server does.
 class TestRogueServer : public QObject {
     Q_OBJECT
 
 private slots:
     void localInfileRequestGetsNoFile();
+    void answerWithoutErrorCodeIsSentAgainThenReported();
 };
 
+// A rogue or spoofed server that answers the sign-in call with a LOCAL INFILE request gets
+// no file: the desk neither offers to send files when it connects nor sends the one asked
+// for, and the call fails.
 void TestRogueServer::localInfileRequestGetsNoFile() {
     QTemporaryDir files;
     const QString path = files.filePath(QStringLiteral("operator-notes.txt"));
@@ -31,11 +46,7 @@ void TestRogueServer::localInfileRequestGetsNoFile() {
 
     DeskFolder folder;
     Tdm dm;
-    dm.fd.setParam(QStringLiteral("Server"), QStringLiteral("127.0.0.1"));
-    dm.fd.setParam(QStringLiteral("Port"), QString::number(rogue.port()));
-    dm.fd.setParam(QStringLiteral("User_Name"), QStringLiteral("adminloket"));
-    dm.fd.setParam(QStringLiteral("Password"), QStringLiteral("desk-pw"));
-    dm.fd.setParam(QStringLiteral("Database"), QStringLiteral("antrian"));
+    signInTo(dm, rogue);
     dm.zq1.setSql(QStringLiteral("Call `login_cek`(:vLevel, :vUser, :vPass)"));
     dm.zq1.bind(QStringLiteral("vLevel"), QStringLiteral("admin_loket"));
     dm.zq1.bind(QStringLiteral("vUser"), QStringLiteral("petugas1"));
@@ -51,6 +62,38 @@ void TestRogueServer::localInfileRequestGetsNoFile() {
     for (const QByteArray& packet : rogue.afterRequest()) {
         QVERIFY2(!packet.contains(content), packet.constData());
     }
+}
+
+// A cluster node that replayed a call can answer it with the row of its result set but without
+// the result set's head (column count and columns), as captured from MariaDB 10.11 with Galera:
+// the client library fails the call with neither an error code nor a text. The desk sends the
+// call again, each time on a new connection, and in the end reports the failure with words of
+// its own rather than an empty message.
+void TestRogueServer::answerWithoutErrorCodeIsSentAgainThenReported() {
+    RogueServer rogue(RogueServer::AnswerWith{{
+        QByteArray("\x05"
+                   "15040"
+                   "\x02"
+                   "48"
+                   "\x13"
+                   "2026-12-17 16:21:09"),              // the row
+        QByteArray("\xfe\x00\x00\x2a\x00", 5),          // end of rows
+        QByteArray("\x00\x0b\x00\x22\x00\x00\x00", 7),  // end of call
+    }});
+    QVERIFY(rogue.port() > 0);
+    DeskFolder folder;
+    Tdm dm;
+    signInTo(dm, rogue);
+    dm.zq1.setSql(QStringLiteral("Call `admloket_notyetcalled_cek`(:vTenant)"));
+    dm.zq1.bind(QStringLiteral("vTenant"), QStringLiteral("DUKCAPIL"));
+    try {
+        dm.zq1.open();
+        QFAIL("the call succeeded");
+    } catch (const DeskError& e) {
+        QVERIFY2(e.message().contains(QStringLiteral("no answer")), qPrintable(e.message()));
+    }
+    QCOMPARE(rogue.queries(), DbQuery::kResends + 1);
+    QCOMPARE(rogue.queriesOnAUsedConnection(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestRogueServer)

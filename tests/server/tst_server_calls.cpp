@@ -93,7 +93,8 @@ private slots:
     void concurrentCallsOnSameEntry();
     void callsQueuedOnALockedEntrySeeEachOther();
     void callOnAnEntryLockedTooLongAnswersInTime();
-    void callWaitsOutABriefLockWhateverTheSessionDefault();
+    void writersWaitOutABriefLockWhateverTheSessionDefault_data();
+    void writersWaitOutABriefLockWhateverTheSessionDefault();
     void countersPollingAndCallingNeverShareOrSkipAVisitor();
     void ticketsNumberPerTenantAndDay();
     void ticketRefusesUnknownTenant();
@@ -366,26 +367,59 @@ void ServerCallsTest::callOnAnEntryLockedTooLongAnswersInTime() {
     QCOMPARE(m_root.value("SELECT ar_status FROM antrian WHERE ar_id = " + id), QString("waiting"));
 }
 
-void ServerCallsTest::callWaitsOutABriefLockWhateverTheSessionDefault() {
+void ServerCallsTest::writersWaitOutABriefLockWhateverTheSessionDefault_data() {
+    // {id} stands for the ar_id of the tenant's one ticket.
+    QTest::addColumn<QString>("procedure");
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("asDesk");        // else as root: antrian_ambil is the kiosks'
+    QTest::addColumn<QString>("lockedRow");  // the row the writer needs, held FOR UPDATE
+    QTest::addColumn<QString>("effect");     // what the writer changed, read afterwards
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("call") << "admloket_call_new" << QStringList{"{id}", "1"} << true
+                          << "SELECT ar_id FROM antrian WHERE ar_id = {id}"
+                          << "SELECT ar_loket FROM antrian WHERE ar_id = {id}"
+                          << "1";
+    QTest::newRow("ticket") << "antrian_ambil" << QStringList{"SRVK9"} << false
+                            << "SELECT tenant_id FROM tenant WHERE tenant_id = 'SRVK9'"
+                            << "SELECT MAX(ar_nomorurut) FROM antrian WHERE tenant_id = 'SRVK9'"
+                            << "2";
+    QTest::newRow("password") << "user_ubah_sandi" << QStringList{"srvk9", "Sandi-Baru-9"} << true
+                              << "SELECT user_id FROM user_account WHERE user_name = 'srvk9'"
+                              << "SELECT user_password FROM user_account WHERE user_name = 'srvk9'"
+                              << "Sandi-Baru-9";
+}
+
+void ServerCallsTest::writersWaitOutABriefLockWhateverTheSessionDefault() {
     // A cluster node's own lock wait is short (see the server's README), shorter than the pause
-    // of a cluster after a node died: a call still waits out a lock held a few seconds.
+    // of a cluster after a node died: every writer still waits out a lock held a few seconds,
+    // and leaves the session's own setting as it found it.
+    QFETCH(QString, procedure);
+    QFETCH(QStringList, args);
+    QFETCH(bool, asDesk);
+    QFETCH(QString, lockedRow);
+    QFETCH(QString, effect);
+    QFETCH(QString, expected);
     resetTenant(m_root, "SRVK9");
+    m_root.exec(
+        "INSERT INTO user_account (user_name, user_password, user_level, tenant_id, "
+        "user_loket) VALUES ('srvk9', 'Sandi-Lama-9', 'admin_loket', 'SRVK9', '1')");
     const QString id = issueTickets("SRVK9", 1).first();
+    args.replaceInStrings("{id}", id);
     SqlSession holder = SqlSession::root();
     QVERIFY(holder.query("START TRANSACTION").ok);
-    QVERIFY(holder.query("SELECT ar_id FROM antrian WHERE ar_id = " + id + " FOR UPDATE").ok);
+    QVERIFY(holder.query(QString(lockedRow).replace("{id}", id) + " FOR UPDATE").ok);
 
-    SqlSession desk = SqlSession::desk();
-    QVERIFY(desk.query("SET SESSION innodb_lock_wait_timeout = 1").ok);
-    SqlResult call;
-    std::thread counter([&] { call = desk.call("admloket_call_new", {id, "1"}); });
+    SqlSession writer = asDesk ? SqlSession::desk() : SqlSession::root();
+    QVERIFY(writer.query("SET SESSION innodb_lock_wait_timeout = 1").ok);
+    SqlResult result;
+    std::thread thread([&] { result = writer.call(procedure, args); });
     QTest::qWait(2500);
     QVERIFY(holder.query("ROLLBACK").ok);
-    counter.join();
-    QVERIFY2(call.ok, qPrintable(call.message));
-    QCOMPARE(desk.query("SELECT @@SESSION.innodb_lock_wait_timeout").rows,
+    thread.join();
+    QVERIFY2(result.ok, qPrintable(result.message));
+    QCOMPARE(writer.query("SELECT @@SESSION.innodb_lock_wait_timeout").rows,
              QList<QStringList>{{"1"}});
-    QCOMPARE(m_root.value("SELECT ar_loket FROM antrian WHERE ar_id = " + id), QString("1"));
+    QCOMPARE(m_root.value(effect.replace("{id}", id)), expected);
 }
 
 void ServerCallsTest::countersPollingAndCallingNeverShareOrSkipAVisitor() {
