@@ -27,6 +27,16 @@ QStringList issueTickets(const QString& tenant, int count) {
     return ids;
 }
 
+// A root session whose open transaction holds the rows `select` reads (FOR UPDATE), as a
+// concurrent writer would; ROLLBACK or COMMIT on it lets them go.
+SqlSession holdRows(const QString& select) {
+    SqlSession holder = SqlSession::root();
+    if (!holder.query("START TRANSACTION").ok || !holder.query(select + " FOR UPDATE").ok) {
+        qFatal("could not lock the rows of: %s", qPrintable(select));
+    }
+    return holder;
+}
+
 struct CallOutcome {
     bool ok = false;
     QString message;
@@ -300,9 +310,7 @@ void ServerCallsTest::callsQueuedOnALockedEntrySeeEachOther() {
     // for the row, so the second one finds the entry with the first counter and is refused.
     resetTenant(m_root, "SRVK6");
     const QString id = issueTickets("SRVK6", 1).first();
-    SqlSession holder = SqlSession::root();
-    QVERIFY(holder.query("START TRANSACTION").ok);
-    QVERIFY(holder.query("SELECT ar_id FROM antrian WHERE ar_id = " + id + " FOR UPDATE").ok);
+    SqlSession holder = holdRows("SELECT ar_id FROM antrian WHERE ar_id = " + id);
 
     std::vector<CallOutcome> outcomes(2);
     std::vector<std::thread> threads;
@@ -344,9 +352,7 @@ void ServerCallsTest::callOnAnEntryLockedTooLongAnswersInTime() {
     // session had, and leaves the session's own setting as it found it.
     resetTenant(m_root, "SRVK8");
     const QString id = issueTickets("SRVK8", 1).first();
-    SqlSession holder = SqlSession::root();
-    QVERIFY(holder.query("START TRANSACTION").ok);
-    QVERIFY(holder.query("SELECT ar_id FROM antrian WHERE ar_id = " + id + " FOR UPDATE").ok);
+    SqlSession holder = holdRows("SELECT ar_id FROM antrian WHERE ar_id = " + id);
 
     SqlSession desk = SqlSession::desk();
     QVERIFY(desk.query("SET SESSION innodb_lock_wait_timeout = 40").ok);
@@ -405,9 +411,7 @@ void ServerCallsTest::writersWaitOutABriefLockWhateverTheSessionDefault() {
         "user_loket) VALUES ('srvk9', 'Sandi-Lama-9', 'admin_loket', 'SRVK9', '1')");
     const QString id = issueTickets("SRVK9", 1).first();
     args.replaceInStrings("{id}", id);
-    SqlSession holder = SqlSession::root();
-    QVERIFY(holder.query("START TRANSACTION").ok);
-    QVERIFY(holder.query(QString(lockedRow).replace("{id}", id) + " FOR UPDATE").ok);
+    SqlSession holder = holdRows(lockedRow.replace("{id}", id));
 
     SqlSession writer = asDesk ? SqlSession::desk() : SqlSession::root();
     QVERIFY(writer.query("SET SESSION innodb_lock_wait_timeout = 1").ok);
