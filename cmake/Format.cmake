@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # `format` brings the C++ files git tracks to .clang-format; `format-check` only reports the
 # lines that are off (scripts/test runs the same check).
 add_custom_target(format

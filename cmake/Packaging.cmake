@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package: packaging/build-deb lays the built desk out as Debian keeps a program
 # and packs it. `cmake --build build --target deb` writes build/package/adminloket_*.deb;
 # scripts/package builds it with Debian's compiler flags and checks it with lintian.

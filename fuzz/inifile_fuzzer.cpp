@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target for the configuration reader and writer (settings/IniFile).
 //
 // An input is a small header followed by the file:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Makes the menu icon from the login logo: the see-through colour left out, the picture
 // centred on a square canvas, scaled to the icon's size.
 //   make-icon LOGO.bmp ICON.png

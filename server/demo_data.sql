@@ -1,3 +1,4 @@
+-- SPDX-License-Identifier: GPL-3.0-or-later
 -- Demo tenants, counter accounts and a queue in progress for today. Re-runnable: it first
 -- deletes the rows it creates (its two tenants, their accounts, tickets and calls).
 -- The passwords are listed in server/README.md.

@@ -1,3 +1,4 @@
+-- SPDX-License-Identifier: GPL-3.0-or-later
 -- The desks' database account: it may EXECUTE the six desk procedures and nothing else (no
 -- table rights, not the ticket procedure). Re-runnable: it resets the password and the rights.
 --

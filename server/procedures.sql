@@ -1,3 +1,4 @@
+-- SPDX-License-Identifier: GPL-3.0-or-later
 -- Stored procedures of the queue service, and the triggers that keep antrian_hari in step
 -- with antrian. The desks call the procedures with every parameter bound as a string,
 -- through an account that may only EXECUTE them (desk_account.sql).

@@ -1,3 +1,4 @@
+-- SPDX-License-Identifier: GPL-3.0-or-later
 -- Queue service tables. Re-runnable: every statement leaves existing tables and rows alone.
 -- Plain InnoDB with a primary key on every table, so the schema also runs on a Galera cluster.
 

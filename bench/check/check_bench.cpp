@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cost of one queue check, as Google Benchmark measures it, in one run: the floor
 // (plain Connector/C doing the same work in two forms that keep values data: a prepared
 // statement and a hex-literal text query) beside the desk's own check path.

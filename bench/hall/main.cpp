@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Load tool for a whole service hall on the queue service, over Connector/C: every desk a
 // thread of its own, every operation a connection of its own, to 127.0.0.1 or spread over
 // the addresses in BENCH_DB_HOSTS (the nodes of a cluster).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Resident memory of the desk over a working day. The real desk runs in this process: a
 // shown, signed-in main window (on the platform QT_QPA_PLATFORM names) whose own queue
 // timer checks the bench tenant's queue at a short interval. VmRSS is read after the

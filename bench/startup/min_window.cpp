@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The least a Qt Widgets program does to put a window of the desk's size on the screen:
 // the baseline of the start-up and memory benchmarks.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up time of GUI programs on an X display (DISPLAY): from the moment a program is
 // spawned to the moment its first top-level window is mapped, and to the first drawing
 // into that window (X DAMAGE), with the program's resident memory half a second later.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real desk signed in through a name that resolves to every node of the cluster: the
 // node it works with is killed and later brought back while the operator polls, calls and
 // recalls, and the desk carries on without a restart.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A service hall on the cluster: counters spread over the three nodes poll, call and list
 // the called tickets while a kiosk issues tickets, and one node is killed and later brought
 // back in the middle of it. Each desk reaches the cluster as it would through a name with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The test cluster itself: every node serves the queue service to the desk account, a write
 // made on one node is read on the others, and a node killed while the others work comes back
 // with what it missed.

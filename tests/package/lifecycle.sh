@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Install, operators' changes, reinstall over itself, maintainer scripts run twice, remove,
 # install again, purge; then an upgrade from the /opt layout of the earlier package.
 #   lifecycle.sh PACKAGE.deb

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Group members may put anything in /etc/adminloket (and in /opt/adminloket/config of the
 # earlier layout). Whatever they plant where the configuration file belongs, the real
 # maintainer scripts, run by dpkg on an upgrade and run again by hand, change nothing

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the package tests: a throwaway Debian root in which the real package is
 # installed, upgraded, removed and purged by the real dpkg running the real maintainer
 # scripts (dpkg --root runs them chrooted into the root).

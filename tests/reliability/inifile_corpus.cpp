@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs every input of the IniFile fuzzer's corpus once through the fuzzer's own entry point,
 // without mutations: the corpus as a regression test, built with the normal compiler.
 //   inifile_corpus CORPUS_FOLDER

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real desk program on a real X server: signed in with the keyboard and the mouse,
 // looked at through screenshots. Each step saves its screenshot (the desk window) into
 // DESK_SCREENSHOT_DIR, or screenshots/ beside this test when that is not set.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Calling tickets (admloket_call_new) and issuing them (antrian_ambil), one counter at a time
 // and with counters racing each other on separate connections.
 #include <QtTest>

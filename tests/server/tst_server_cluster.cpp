@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The queue service on the three-node Galera cluster: kiosks issuing tickets and counters
 // calling them on different nodes at the same moment. Galera settles such writes at commit by
 // aborting one side; the procedures must retry that inside, so that every procedure answers

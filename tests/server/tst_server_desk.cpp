@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desk's read procedures and the password procedures, called as the desk account.
 #include <QtTest>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the desk account may do, hostile strings through the procedures, and the script that
 // creates the desk account.
 #include <QtTest>

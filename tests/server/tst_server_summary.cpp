@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The per-day summary antrian_hari, kept by the triggers on antrian: after every kind of change
 // to the tickets it must equal a recount of antrian, and admloket_notyetcalled_cek must answer
 // what that recount says.

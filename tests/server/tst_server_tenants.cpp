@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Database accounts bound to a tenant: through a bound account every desk procedure reaches
 // only that tenant's queue and counter accounts, while an account bound to none (the shared
 // desk account) reaches every tenant as before.
