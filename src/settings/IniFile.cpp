@@ -114,6 +114,11 @@ QString IniFile::readString(const QString& section, const QString& key) {
     return m_lines.at(s.keyLine).value.left(kMaxValueLength);
 }
 
+QString IniFile::refusal() {
+    load();
+    return m_file.state == PlainFile::Contents::State::Refused ? m_file.reason : QString();
+}
+
 void IniFile::writeString(const QString& section, const QString& key, const QString& value) {
     load();
     if (m_file.state == PlainFile::Contents::State::Refused) {

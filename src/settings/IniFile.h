@@ -30,6 +30,9 @@ public:
     const QString& path() const { return m_path; }
 
     QString readString(const QString& section, const QString& key);
+    // After a read: why the file exists but could not be read, empty when it was read or is
+    // missing.
+    QString refusal();
     void writeString(const QString& section, const QString& key, const QString& value);
 
 private:
