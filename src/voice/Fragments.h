@@ -65,7 +65,7 @@ struct FragmentSpec {
     enum class Kind { Tone, Speech };
 
     Fragment fragment;
-    const char* name;   // the file is NAME.wav
+    const char* name;  // the file is NAME.wav
     Kind kind;
     const char* words;  // what the fragment says, as written Indonesian
     const char* input;  // what espeak-ng reads to say it well (digits, or [[phonemes]])

@@ -14,7 +14,7 @@ using SoundOutput::Clip;
 
 // As scripts/make-voice: the speed, and the level below which an end counts as silence.
 constexpr int kWordsPerMinute = 140;
-constexpr int kSilence = 164;  // 0.5 % of full scale
+constexpr int kSilence = 164;     // 0.5 % of full scale
 constexpr double kPeak = 0.7079;  // -3 dBFS
 constexpr int kLeadMs = 50;
 constexpr int kTailMs = 100;
