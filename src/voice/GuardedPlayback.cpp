@@ -11,8 +11,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kSlack = std::chrono::seconds(2);
-// How often a wait looks at the stop flag.
-constexpr auto kStopCheck = std::chrono::milliseconds(50);
 
 // Shared by the caller and the playing thread, which may outlive the caller's wait.
 struct Run {
@@ -25,7 +23,7 @@ struct Run {
 
 namespace GuardedPlayback {
 
-Outcome play(SoundOutput::Clip clip, const std::atomic<bool>& stop) {
+Outcome play(SoundOutput::Clip clip) {
     auto run = std::make_shared<Run>();
     auto sound = std::make_shared<const SoundOutput::Clip>(std::move(clip));
     const auto deadline = Clock::now() + sound->duration() + kSlack;
@@ -36,17 +34,14 @@ Outcome play(SoundOutput::Clip clip, const std::atomic<bool>& stop) {
         run->changed.notify_all();
     });
     std::unique_lock guard(run->lock);
-    while (!run->done && !stop && Clock::now() < deadline) {
-        run->changed.wait_until(guard, std::min(deadline, Clock::now() + kStopCheck));
-    }
-    const bool done = run->done;
+    const bool done = run->changed.wait_until(guard, deadline, [&] { return run->done; });
     guard.unlock();
     if (done) {
         player.join();
         return Outcome::Played;
     }
     player.detach();
-    return stop ? Outcome::Stopped : Outcome::Cut;
+    return Outcome::Cut;
 }
 
 }  // namespace GuardedPlayback

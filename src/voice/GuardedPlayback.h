@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <atomic>
-
 #include "platform/services/SoundOutput.h"
 
 // Playback that cannot hold its caller: the clip plays on a thread of its own, and a clip
@@ -10,9 +8,9 @@
 // hangs, even inside a system call) is given up and its thread left to end by itself.
 namespace GuardedPlayback {
 
-enum class Outcome { Played, Cut, Stopped };
+enum class Outcome { Played, Cut };
 
-// Returns when the clip has played, when it is cut, or soon after stop becomes true.
-Outcome play(SoundOutput::Clip clip, const std::atomic<bool>& stop);
+// Returns when the clip has played, or when it is cut.
+Outcome play(SoundOutput::Clip clip);
 
 }  // namespace GuardedPlayback

@@ -22,8 +22,8 @@ constexpr int kTailMs = 100;
 std::mutex g_lock;
 
 int collect(short* wav, int count, espeak_EVENT* events) {
-    auto* out = static_cast<std::vector<int16_t>*>(events->user_data);
-    if (wav != nullptr && count > 0) {
+    if (wav != nullptr && count > 0 && events != nullptr) {
+        auto* out = static_cast<std::vector<int16_t>*>(events->user_data);
         out->insert(out->end(), wav, wav + count);
     }
     return 0;

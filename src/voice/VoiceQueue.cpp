@@ -86,7 +86,7 @@ void VoiceQueue::say(const Job& job) {
                 s = static_cast<int16_t>(std::lround(s * volume / 100.0));
             }
         }
-        if (GuardedPlayback::play(std::move(clip), m_stop) == GuardedPlayback::Outcome::Cut) {
+        if (GuardedPlayback::play(std::move(clip)) == GuardedPlayback::Outcome::Cut) {
             emit pieceCut(job.id, piece.describe());
         }
     }

@@ -26,7 +26,8 @@ class VoiceQueue : public QObject {
     Q_OBJECT
 public:
     explicit VoiceQueue(QString audioDir, QObject* parent = nullptr);
-    // Stops at once: the clip that plays is left to end by itself, queued calls are dropped.
+    // Waits for the clip that plays (its length plus two seconds at most); the rest of its
+    // call and the calls still queued are dropped.
     ~VoiceQueue() override;
     VoiceQueue(const VoiceQueue&) = delete;
     VoiceQueue& operator=(const VoiceQueue&) = delete;

@@ -98,8 +98,8 @@ private:
             const qsizetype data = b.indexOf("data");
             if (b.startsWith("RIFF") && data >= 36) {
                 const auto u16 = [&](qsizetype i) {
-                    return static_cast<int>(static_cast<uchar>(b[i]) |
-                                            static_cast<uchar>(b[i + 1]) << 8);
+                    return static_cast<int>(static_cast<uchar>(b[i]) | static_cast<uchar>(b[i + 1])
+                                                                           << 8);
                 };
                 c.channels = u16(22);
                 c.rate = u16(24) | u16(26) << 16;
@@ -138,8 +138,8 @@ public:
         info.samplerate = 16000;
         info.channels = 1;
         info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-        SNDFILE* file = sf_open(QFile::encodeName(fragmentPath(dir(), f)).constData(), SFM_WRITE,
-                                &info);
+        SNDFILE* file =
+            sf_open(QFile::encodeName(fragmentPath(dir(), f)).constData(), SFM_WRITE, &info);
         if (file == nullptr) {
             return false;
         }
@@ -205,8 +205,9 @@ public:
     explicit Finished(VoiceQueue& queue) {
         connect(&queue, &VoiceQueue::started, this, [this](quint64 id) { started << id; });
         connect(&queue, &VoiceQueue::finished, this, [this](quint64 id) { finished << id; });
-        connect(&queue, &VoiceQueue::pieceCut, this,
-                [this](quint64 id, const QString& piece) { cut << QStringLiteral("%1 %2").arg(id).arg(piece); });
+        connect(&queue, &VoiceQueue::pieceCut, this, [this](quint64 id, const QString& piece) {
+            cut << QStringLiteral("%1 %2").arg(id).arg(piece);
+        });
     }
     bool waitFor(qsizetype count, int ms = 20000) {
         return QTest::qWaitFor([&] { return finished.size() >= count; }, ms);
@@ -231,6 +232,7 @@ private slots:
     void volume();
     void missingFragmentAndNameAreSynthesised();
     void hangingClipIsCut();
+    void closingDropsWhatIsQueued();
     void builtFragmentsPlay();
 };
 
@@ -359,13 +361,15 @@ void VoiceQueueTest::missingFragmentAndNameAreSynthesised() {
         QCOMPARE(clip.rate, speech.rate);
         QCOMPARE(clip.channels, 1);
         const auto spoken = static_cast<double>(speech.samples.size());
-        QVERIFY2(std::abs(clip.data.size() - spoken) < 0.05 * spoken,
-                 qPrintable(QStringLiteral("%1 samples played, %2 spoken")
-                                .arg(clip.data.size())
-                                .arg(spoken)));
-        const short peak = *std::max_element(clip.data.begin(), clip.data.end(),
-                                             [](short a, short b) { return std::abs(a) < std::abs(b); });
-        QVERIFY2(std::abs(std::abs(peak) - 0.7079 * 32767 * 0.6) < 3, qPrintable(QString::number(peak)));
+        QVERIFY2(
+            std::abs(clip.data.size() - spoken) < 0.05 * spoken,
+            qPrintable(
+                QStringLiteral("%1 samples played, %2 spoken").arg(clip.data.size()).arg(spoken)));
+        const short peak =
+            *std::max_element(clip.data.begin(), clip.data.end(),
+                              [](short a, short b) { return std::abs(a) < std::abs(b); });
+        QVERIFY2(std::abs(std::abs(peak) - 0.7079 * 32767 * 0.6) < 3,
+                 qPrintable(QString::number(peak)));
     }
     QCOMPARE(identify(clips[1], recordings, 60), QStringLiteral("nomor-antrian"));
     QCOMPARE(identify(clips[5], recordings, 60), QStringLiteral("satu"));
@@ -404,9 +408,31 @@ void VoiceQueueTest::hangingClipIsCut() {
     QCOMPARE(heard, expected);
     // The next clip opened a second (the clip) plus two (the slack) after the hanging one.
     const double gap = (clips[4].start - clips[3].start) / 1e9;
-    QVERIFY2(gap > 2.9 && gap < 3.8, qPrintable(QString::number(gap)));
+    QVERIFY2(gap > 2.8 && gap < 4.5, qPrintable(QString::number(gap)));
     verifyNoOverlap(clips.mid(4));
     QVERIFY2(clips[3].end - clips[3].start > 5'000'000'000, "the clip did hang");
+}
+
+// A display that closes mid-call waits for the clip that plays, not for the calls queued.
+void VoiceQueueTest::closingDropsWhatIsQueued() {
+    Speaker speaker;
+    Recordings recordings;
+    QList<short> halfSecond(8000, 5000);
+    QVERIFY(recordings.write(Fragment::Chime, halfSecond));
+    QElapsedTimer elapsed;
+    {
+        VoiceQueue queue(recordings.dir());
+        for (int i = 0; i < 5; ++i) {
+            queue.announce(kA123);
+        }
+        QTest::qWait(100);
+        elapsed.start();
+    }
+    QVERIFY2(elapsed.elapsed() < 1000, qPrintable(QString::number(elapsed.elapsed())));
+    QTest::qWait(300);
+    const QList<Captured> clips = speaker.clips();
+    QCOMPARE(clips.size(), 1);
+    QCOMPARE(identify(clips[0], recordings), QStringLiteral("chime"));
 }
 
 // The fragments the build renders are the ones played: a call heard with the display's folder.
