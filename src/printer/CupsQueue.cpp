@@ -21,9 +21,13 @@ struct DestFree {
 };
 using Dest = std::unique_ptr<cups_dest_t, DestFree>;
 
-QString server() { return QString::fromLocal8Bit(cupsServer()); }
+QString server() {
+    return QString::fromLocal8Bit(cupsServer());
+}
 
-QString lastError() { return QString::fromLocal8Bit(cupsLastErrorString()); }
+QString lastError() {
+    return QString::fromLocal8Bit(cupsLastErrorString());
+}
 
 // Ends a request once the deadline has passed: libcups asks this each time a read or
 // write has waited the timeout given to httpSetTimeout.
@@ -46,8 +50,8 @@ Http connectTo(const QString& queue, const PrinterTimeouts& timeouts, QDeadlineT
 Dest destination(http_t* http, const QString& queue) {
     Dest dest(cupsGetNamedDest(http, queue.toUtf8().constData(), nullptr));
     if (!dest) {
-        throw PrinterError(QStringLiteral("CUPS queue %1 not found on %2: %3")
-                               .arg(queue, server(), lastError()));
+        throw PrinterError(
+            QStringLiteral("CUPS queue %1 not found on %2: %3").arg(queue, server(), lastError()));
     }
     return dest;
 }
@@ -61,15 +65,15 @@ PrinterState CupsQueue::state() const {
     QDeadlineTimer deadline(m_timeouts.connectMs + m_timeouts.writeMs);
     const Http http = connectTo(m_queue, m_timeouts, &deadline);
     const Dest dest = destination(http.get(), m_queue);
-    const QString reasons = QString::fromUtf8(
-        cupsGetOption("printer-state-reasons", dest->num_options, dest->options));
+    const QString reasons =
+        QString::fromUtf8(cupsGetOption("printer-state-reasons", dest->num_options, dest->options));
     const QString state =
         QString::fromUtf8(cupsGetOption("printer-state", dest->num_options, dest->options));
     const auto reason = [&](const char* name) {
         return reasons.split(QLatin1Char(','), Qt::SkipEmptyParts)
-            .filter(QRegularExpression(QStringLiteral("^%1(-(report|warning|error))?$")
-                                           .arg(QLatin1String(name))))
-            .size() > 0;
+                   .filter(QRegularExpression(
+                       QStringLiteral("^%1(-(report|warning|error))?$").arg(QLatin1String(name))))
+                   .size() > 0;
     };
     if (reason("media-empty") || reason("media-needed")) {
         return PrinterState::PaperOut;

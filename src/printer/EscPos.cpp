@@ -24,7 +24,7 @@ QByteArray EscPos::printable(const QString& text) {
         }
         if (code >= 0x20 && code <= 0x7E) {
             out.append(static_cast<char>(code));
-        } else if (code < 0x20 || code == 0x7F || QChar::isSpace(code)) {
+        } else if (category == QChar::Other_Control || QChar::isSpace(code)) {
             out.append(' ');
         } else if (category != QChar::Other_Format) {
             out.append('?');
@@ -40,9 +40,13 @@ EscPos& EscPos::raw(std::initializer_list<int> bytes) {
     return *this;
 }
 
-EscPos& EscPos::init() { return raw({ESC, '@', ESC, 't', 0}); }
+EscPos& EscPos::init() {
+    return raw({ESC, '@', ESC, 't', 0});
+}
 
-EscPos& EscPos::align(Align align) { return raw({ESC, 'a', static_cast<int>(align)}); }
+EscPos& EscPos::align(Align align) {
+    return raw({ESC, 'a', static_cast<int>(align)});
+}
 
 EscPos& EscPos::size(int width, int height) {
     width = std::clamp(width, 1, 8);
@@ -50,7 +54,9 @@ EscPos& EscPos::size(int width, int height) {
     return raw({GS, '!', ((width - 1) << 4) | (height - 1)});
 }
 
-EscPos& EscPos::emphasis(bool on) { return raw({ESC, 'E', on ? 1 : 0}); }
+EscPos& EscPos::emphasis(bool on) {
+    return raw({ESC, 'E', on ? 1 : 0});
+}
 
 EscPos& EscPos::line(const QByteArray& printable) {
     for (const char c : printable) {
@@ -61,19 +67,23 @@ EscPos& EscPos::line(const QByteArray& printable) {
     return *this;
 }
 
-EscPos& EscPos::feed(int lines) { return raw({ESC, 'd', std::clamp(lines, 0, 255)}); }
+EscPos& EscPos::feed(int lines) {
+    return raw({ESC, 'd', std::clamp(lines, 0, 255)});
+}
 
 EscPos& EscPos::qr(const QByteArray& data, int moduleSize, QrLevel level) {
     const int stored = static_cast<int>(data.size()) + 3;
-    raw({GS, '(', 'k', 4, 0, '1', 'A', '2', 0});                          // model 2
-    raw({GS, '(', 'k', 3, 0, '1', 'C', std::clamp(moduleSize, 1, 16)});  // module size
-    raw({GS, '(', 'k', 3, 0, '1', 'E', static_cast<int>(level)});         // error correction
+    raw({GS, '(', 'k', 4, 0, '1', 'A', '2', 0});                              // model 2
+    raw({GS, '(', 'k', 3, 0, '1', 'C', std::clamp(moduleSize, 1, 16)});       // module size
+    raw({GS, '(', 'k', 3, 0, '1', 'E', static_cast<int>(level)});             // error correction
     raw({GS, '(', 'k', stored & 0xFF, (stored >> 8) & 0xFF, '1', 'P', '0'});  // store
     m_bytes.append(data);
     return raw({GS, '(', 'k', 3, 0, '1', 'Q', '0'});  // print
 }
 
-EscPos& EscPos::cut() { return raw({GS, 'V', 66, 0}); }
+EscPos& EscPos::cut() {
+    return raw({GS, 'V', 66, 0});
+}
 
 QByteArray EscPos::statusRequest(int n) {
     const char request[] = {DLE, EOT, static_cast<char>(std::clamp(n, 1, 4))};

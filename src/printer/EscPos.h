@@ -17,14 +17,14 @@ public:
     // anything else (other scripts, emoji) becomes "?". Only bytes 0x20..0x7E come out.
     static QByteArray printable(const QString& text);
 
-    EscPos& init();                               // ESC @, then ESC t 0 (code page PC437)
-    EscPos& align(Align align);                   // ESC a n
-    EscPos& size(int width, int height);          // GS ! n, each 1..8
-    EscPos& emphasis(bool on);                    // ESC E n
-    EscPos& line(const QByteArray& printable);    // text already made printable, then LF
-    EscPos& feed(int lines);                      // ESC d n
+    EscPos& init();                             // ESC @, then ESC t 0 (code page PC437)
+    EscPos& align(Align align);                 // ESC a n
+    EscPos& size(int width, int height);        // GS ! n, each 1..8
+    EscPos& emphasis(bool on);                  // ESC E n
+    EscPos& line(const QByteArray& printable);  // text already made printable, then LF
+    EscPos& feed(int lines);                    // ESC d n
     EscPos& qr(const QByteArray& data, int moduleSize, QrLevel level);  // GS ( k, model 2
-    EscPos& cut();                                // GS V B 0: feed to the cutter, partial cut
+    EscPos& cut();  // GS V B 0: feed to the cutter, partial cut
 
     const QByteArray& bytes() const { return m_bytes; }
 

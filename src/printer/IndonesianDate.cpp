@@ -6,8 +6,8 @@
 namespace IndonesianDate {
 
 QString longDate(QDate date) {
-    static constexpr std::array<const char*, 7> days = {"Senin", "Selasa", "Rabu", "Kamis",
-                                                        "Jumat", "Sabtu", "Minggu"};
+    static constexpr std::array<const char*, 7> days = {"Senin", "Selasa", "Rabu",  "Kamis",
+                                                        "Jumat", "Sabtu",  "Minggu"};
     static constexpr std::array<const char*, 12> months = {
         "Januari", "Februari", "Maret",     "April",   "Mei",      "Juni",
         "Juli",    "Agustus",  "September", "Oktober", "November", "Desember"};

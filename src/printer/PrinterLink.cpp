@@ -31,7 +31,9 @@ short waitFor(int fd, short events, const QDeadlineTimer& deadline) {
     }
 }
 
-QString errorText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+QString errorText(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
 
 // A non-blocking connection to one address within the deadline; -1 and errno on failure.
 int connectOne(const addrinfo& address, const QDeadlineTimer& deadline) {
@@ -64,15 +66,18 @@ int connectOne(const addrinfo& address, const QDeadlineTimer& deadline) {
 PrinterLink::PrinterLink(int fd, QString name, bool socket, const PrinterTimeouts& timeouts)
     : m_fd(fd), m_name(std::move(name)), m_socket(socket), m_timeouts(timeouts) {}
 
-PrinterLink::~PrinterLink() { ::close(m_fd); }
+PrinterLink::~PrinterLink() {
+    ::close(m_fd);
+}
 
 std::unique_ptr<PrinterLink> PrinterLink::openDevice(const QString& path,
                                                      const PrinterTimeouts& timeouts) {
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;
-        throw PrinterError(QStringLiteral("cannot open the printer %1: %2").arg(path, errorText(error)));
+        throw PrinterError(
+            QStringLiteral("cannot open the printer %1: %2").arg(path, errorText(error)));
     }
     return std::unique_ptr<PrinterLink>(new PrinterLink(fd, path, false, timeouts));
 }
@@ -115,8 +120,8 @@ void PrinterLink::write(const QByteArray& bytes) {
     while (done < bytes.size()) {
         const char* from = bytes.constData() + done;
         const size_t length = static_cast<size_t>(bytes.size() - done);
-        const ssize_t n = m_socket ? ::send(m_fd, from, length, MSG_NOSIGNAL)
-                                   : ::write(m_fd, from, length);
+        const ssize_t n =
+            m_socket ? ::send(m_fd, from, length, MSG_NOSIGNAL) : ::write(m_fd, from, length);
         if (n > 0) {
             done += n;
             continue;

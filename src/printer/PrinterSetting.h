@@ -13,8 +13,8 @@ struct PrinterSetting {
     enum class Kind { None, Device, Network, Cups };
 
     Kind kind = Kind::None;
-    QString path;   // Device
-    QString host;   // Network
+    QString path;  // Device
+    QString host;  // Network
     uint16_t port = 0;
     QString queue;  // Cups
 

@@ -10,7 +10,9 @@ bool has(const std::optional<uint8_t>& answer, uint8_t bits) {
 
 }  // namespace
 
-bool isStatusByte(uint8_t byte) { return (byte & 0x93) == 0x12; }
+bool isStatusByte(uint8_t byte) {
+    return (byte & 0x93) == 0x12;
+}
 
 bool canPrint(PrinterState state) {
     return state == PrinterState::Ready || state == PrinterState::PaperNearEnd ||

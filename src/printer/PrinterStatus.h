@@ -26,10 +26,10 @@ QString stateName(PrinterState state);
 // unanswered is empty. A byte whose fixed bits (0, 1, 4 and 7) are not those of a status
 // byte is taken as no answer.
 struct StatusAnswers {
-    std::optional<uint8_t> printer;     // DLE EOT 1
-    std::optional<uint8_t> offline;     // DLE EOT 2
-    std::optional<uint8_t> error;       // DLE EOT 3
-    std::optional<uint8_t> paper;       // DLE EOT 4
+    std::optional<uint8_t> printer;  // DLE EOT 1
+    std::optional<uint8_t> offline;  // DLE EOT 2
+    std::optional<uint8_t> error;    // DLE EOT 3
+    std::optional<uint8_t> paper;    // DLE EOT 4
 
     PrinterState state() const;
 };
