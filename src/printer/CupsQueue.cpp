@@ -5,6 +5,7 @@
 
 #include <QDeadlineTimer>
 #include <QRegularExpression>
+#include <cstring>
 #include <memory>
 
 #include "printer/PrinterError.h"
@@ -16,13 +17,16 @@ struct HttpClose {
 };
 using Http = std::unique_ptr<http_t, HttpClose>;
 
-struct DestFree {
-    void operator()(cups_dest_t* dest) const { cupsFreeDests(1, dest); }
+struct IppDelete {
+    void operator()(ipp_t* ipp) const { ippDelete(ipp); }
 };
-using Dest = std::unique_ptr<cups_dest_t, DestFree>;
+using Ipp = std::unique_ptr<ipp_t, IppDelete>;
 
+// The server as host:port; a local socket as its path.
 QString server() {
-    return QString::fromLocal8Bit(cupsServer());
+    const QString host = QString::fromLocal8Bit(cupsServer());
+    return host.startsWith(QLatin1Char('/')) ? host
+                                             : QStringLiteral("%1:%2").arg(host).arg(ippPort());
 }
 
 QString lastError() {
@@ -40,20 +44,52 @@ Http connectTo(const QString& queue, const PrinterTimeouts& timeouts, QDeadlineT
     Http http(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
                            timeouts.connectMs, nullptr));
     if (!http) {
-        throw PrinterError(QStringLiteral("CUPS queue %1: cannot reach the CUPS server %2: %3")
-                               .arg(queue, server(), lastError()));
+        throw PrinterError(QStringLiteral("CUPS queue %1: cannot reach the CUPS server %2 within "
+                                          "%3 ms (is the CUPS scheduler running there?)")
+                               .arg(queue, server())
+                               .arg(timeouts.connectMs));
     }
     httpSetTimeout(http.get(), 0.25, goOn, deadline);
     return http;
 }
 
-Dest destination(http_t* http, const QString& queue) {
-    Dest dest(cupsGetNamedDest(http, queue.toUtf8().constData(), nullptr));
-    if (!dest) {
+// The queue's state ("3" idle, "4" processing, "5" stopped) and its reasons, asked on this
+// connection only (libcups' own lookups would open connections without our time limits).
+struct QueueState {
+    int state = 0;
+    QStringList reasons;
+};
+
+QueueState queueState(http_t* http, const QString& queue) {
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(),
+                     "/printers/%s", queue.toUtf8().constData());
+    ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    static const char* const wanted[] = {"printer-state", "printer-state-reasons"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr,
+                  wanted);
+    const Ipp response(cupsDoRequest(http, request, "/"));  // frees the request
+    if (!response || ippGetStatusCode(response.get()) > IPP_STATUS_OK_EVENTS_COMPLETE) {
+        const int error = httpError(http);
+        const QString why = error != 0 ? QString::fromLocal8Bit(std::strerror(error))
+                            : cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND
+                                ? QStringLiteral("no such queue")
+                                : lastError();
         throw PrinterError(
-            QStringLiteral("CUPS queue %1 not found on %2: %3").arg(queue, server(), lastError()));
+            QStringLiteral("CUPS queue %1 not found on %2: %3").arg(queue, server(), why));
     }
-    return dest;
+    QueueState found;
+    if (ipp_attribute_t* a = ippFindAttribute(response.get(), "printer-state", IPP_TAG_ENUM)) {
+        found.state = ippGetInteger(a, 0);
+    }
+    if (ipp_attribute_t* a =
+            ippFindAttribute(response.get(), "printer-state-reasons", IPP_TAG_KEYWORD)) {
+        for (int i = 0; i < ippGetCount(a); ++i) {
+            found.reasons.append(QString::fromUtf8(ippGetString(a, i, nullptr)));
+        }
+    }
+    return found;
 }
 
 }  // namespace
@@ -64,16 +100,12 @@ CupsQueue::CupsQueue(QString queue, const PrinterTimeouts& timeouts)
 PrinterState CupsQueue::state() const {
     QDeadlineTimer deadline(m_timeouts.connectMs + m_timeouts.writeMs);
     const Http http = connectTo(m_queue, m_timeouts, &deadline);
-    const Dest dest = destination(http.get(), m_queue);
-    const QString reasons =
-        QString::fromUtf8(cupsGetOption("printer-state-reasons", dest->num_options, dest->options));
-    const QString state =
-        QString::fromUtf8(cupsGetOption("printer-state", dest->num_options, dest->options));
+    const QueueState queue = queueState(http.get(), m_queue);
     const auto reason = [&](const char* name) {
-        return reasons.split(QLatin1Char(','), Qt::SkipEmptyParts)
-                   .filter(QRegularExpression(
-                       QStringLiteral("^%1(-(report|warning|error))?$").arg(QLatin1String(name))))
-                   .size() > 0;
+        return !queue.reasons
+                    .filter(QRegularExpression(
+                        QStringLiteral("^%1(-(report|warning|error))?$").arg(QLatin1String(name))))
+                    .isEmpty();
     };
     if (reason("media-empty") || reason("media-needed")) {
         return PrinterState::PaperOut;
@@ -81,7 +113,7 @@ PrinterState CupsQueue::state() const {
     if (reason("cover-open") || reason("door-open")) {
         return PrinterState::CoverOpen;
     }
-    if (state == QLatin1String("5") || reason("offline")) {
+    if (queue.state == IPP_PSTATE_STOPPED || reason("offline")) {
         return PrinterState::Offline;
     }
     if (reason("media-low")) {
@@ -94,7 +126,6 @@ void CupsQueue::print(const QByteArray& bytes) const {
     QDeadlineTimer deadline(m_timeouts.connectMs + m_timeouts.writeMs);
     const Http http = connectTo(m_queue, m_timeouts, &deadline);
     const QByteArray name = m_queue.toUtf8();
-    destination(http.get(), m_queue);
     const int job = cupsCreateJob(http.get(), name.constData(), "ticket", 0, nullptr);
     if (job == 0) {
         throw PrinterError(

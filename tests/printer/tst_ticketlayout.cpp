@@ -27,7 +27,9 @@ Ticket sampleTicket() {
     return t;
 }
 
-int columnsOf(Paper paper) { return TicketLayout(paper).columns(); }
+int columnsOf(Paper paper) {
+    return TicketLayout(paper).columns();
+}
 
 // The only ticket in the bytes; fails the test when there is not exactly one.
 PrintedTicket onlyTicket(const QByteArray& bytes) {
@@ -73,18 +75,18 @@ void TstTicketLayout::layout_data() {
                                           QStringLiteral("Kamis, 17 Desember 2026    14:05"),
                                           QStringLiteral("5 orang menunggu sebelum Anda"),
                                           QStringLiteral("Simpan tiket ini. Terima kasih.")};
-    QTest::newRow("80 mm")
-        << Paper::Mm80
-        << QStringList{QStringLiteral("KANTOR PELAYANAN TERPADU"),
-                       QStringLiteral("Dinas Kependudukan dan Pencatatan Sipil"),
-                       QString(48, QLatin1Char('-')),
-                       QStringLiteral("NOMOR ANTRIAN"),
-                       QStringLiteral("A 016"),
-                       QString(48, QLatin1Char('-')),
-                       QStringLiteral("Kamis, 17 Desember 2026") + QString(20, QLatin1Char(' ')) +
-                           QStringLiteral("14:05"),
-                       QStringLiteral("5 orang menunggu sebelum Anda"),
-                       QStringLiteral("Simpan tiket ini. Terima kasih.")};
+    QTest::newRow("80 mm") << Paper::Mm80
+                           << QStringList{QStringLiteral("KANTOR PELAYANAN TERPADU"),
+                                          QStringLiteral("Dinas Kependudukan dan Pencatatan Sipil"),
+                                          QString(48, QLatin1Char('-')),
+                                          QStringLiteral("NOMOR ANTRIAN"),
+                                          QStringLiteral("A 016"),
+                                          QString(48, QLatin1Char('-')),
+                                          QStringLiteral("Kamis, 17 Desember 2026") +
+                                              QString(20, QLatin1Char(' ')) +
+                                              QStringLiteral("14:05"),
+                                          QStringLiteral("5 orang menunggu sebelum Anda"),
+                                          QStringLiteral("Simpan tiket ini. Terima kasih.")};
 }
 
 void TstTicketLayout::layout() {
@@ -161,7 +163,10 @@ void TstTicketLayout::qrPayloadLimit() {
     t.qrPayload = QByteArray(TicketLayout::maxQrBytes, 'x');
     QCOMPARE(onlyTicket(TicketLayout(Paper::Mm58).render(t)).qrCodes().first().data, t.qrPayload);
     // A payload holding command bytes stays data: its length is sent before it.
-    t.qrPayload = QByteArray("\x1D" "V\x00\x10\x04\x01\x1B@", 8);
+    t.qrPayload = QByteArray(
+        "\x1D"
+        "V\x00\x10\x04\x01\x1B@",
+        8);
     const PrintedTicket ticket = onlyTicket(TicketLayout(Paper::Mm58).render(t));
     QCOMPARE(ticket.qrCodes().first().data, t.qrPayload);
     QCOMPARE(ticket.unknown, QStringList());
@@ -178,7 +183,10 @@ void TstTicketLayout::qrPayloadLimit() {
 void TstTicketLayout::hostileText_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("printed");  // what must appear on the ticket
-    QTest::newRow("ESC @ and ESC d") << QStringLiteral("A\x1B@B\x1B" "d\x09" "C")
+    QTest::newRow("ESC @ and ESC d") << QStringLiteral(
+                                            "A\x1B@B\x1B"
+                                            "d\x09"
+                                            "C")
                                      << QStringLiteral("A @B d C");
     QTest::newRow("GS V cut and GS !")
         << QStringLiteral("x\x1DV\x01y\x1D!\x77z") << QStringLiteral("x V y !wz");
@@ -186,14 +194,17 @@ void TstTicketLayout::hostileText_data() {
     QTest::newRow("NUL") << QString::fromUtf16(u"nul\u0000byte", 8) << QStringLiteral("nul byte");
     QTest::newRow("line breaks") << QStringLiteral("one\ntwo\r\nthree\fend")
                                  << QStringLiteral("one two three end");
-    QTest::newRow("DEL and C1") << QStringLiteral("a\x7F" "b\u0085c\u009B" "d")
+    QTest::newRow("DEL and C1") << QStringLiteral(
+                                       "a\x7F"
+                                       "b\u0085c\u009B"
+                                       "d")
                                 << QStringLiteral("a b c d");
     QTest::newRow("accents") << QStringLiteral("Caf\u00e9 \u00c0 la cr\u00e8me")
                              << QStringLiteral("Cafe A la creme");
     QTest::newRow("emoji") << QStringLiteral("Antri \U0001F600 \U0001F44D\U0001F3FD ok")
                            << QStringLiteral("Antri ? ?? ok");
-    QTest::newRow("other scripts") << QStringLiteral("\u4E2D\u6587 \u0627\u0644") 
-                                   << QStringLiteral("?? ??");
+    QTest::newRow("other scripts")
+        << QStringLiteral("\u4E2D\u6587 \u0627\u0644") << QStringLiteral("?? ??");
     QTest::newRow("long word") << QString(130, QLatin1Char('W')) << QString(20, QLatin1Char('W'));
     QTest::newRow("long sentence")
         << QStringLiteral("kata ").repeated(60) << QStringLiteral("kata kata kata");
@@ -218,7 +229,10 @@ void TstTicketLayout::hostileText() {
         QVERIFY(ticket.cut);
         QCOMPARE(ticket.unknown, QStringList());
         QCOMPARE(ticket.qrCodes().size(), 1);
-        QVERIFY(bytes.endsWith(QByteArray("\x1D" "V\x42\x00", 4)));
+        QVERIFY(
+            bytes.endsWith(QByteArray("\x1D"
+                                      "V\x42\x00",
+                                      4)));
         int withText = 0;
         for (const PrintedLine& line : ticket.lines()) {
             QVERIFY2(line.text.size() * line.width <= columnsOf(paper), line.text.constData());
@@ -232,8 +246,9 @@ void TstTicketLayout::hostileText() {
 }
 
 void TstTicketLayout::wrapNeverExceedsWidth() {
-    const QByteArray text = "Dinas  Kependudukan dan Pencatatan Sipil Kabupaten Contoh "
-                            "Raya Selatan Sekali-Panjang-Sekali-Tanpa-Spasi-Apapun";
+    const QByteArray text =
+        "Dinas  Kependudukan dan Pencatatan Sipil Kabupaten Contoh "
+        "Raya Selatan Sekali-Panjang-Sekali-Tanpa-Spasi-Apapun";
     for (int width = 1; width <= 48; ++width) {
         const QList<QByteArray> lines = TicketLayout::wrap(text, width);
         QByteArray joined;
@@ -271,8 +286,7 @@ void TstTicketLayout::statusAnswers_data() {
     QTest::addColumn<PrinterState>("state");
     QTest::newRow("ready") << QList<int>{0x12, 0x12, 0x12, 0x12} << PrinterState::Ready;
     QTest::newRow("only DLE EOT 1") << QList<int>{0x16, -1, -1, -1} << PrinterState::Ready;
-    QTest::newRow("near end") << QList<int>{0x12, 0x12, 0x12, 0x1E}
-                              << PrinterState::PaperNearEnd;
+    QTest::newRow("near end") << QList<int>{0x12, 0x12, 0x12, 0x1E} << PrinterState::PaperNearEnd;
     QTest::newRow("paper end, still on line")
         << QList<int>{0x12, 0x12, 0x12, 0x72} << PrinterState::PaperOut;
     QTest::newRow("stopped by paper end")
@@ -283,8 +297,8 @@ void TstTicketLayout::statusAnswers_data() {
     QTest::newRow("error bit of DLE EOT 2")
         << QList<int>{0x12, 0x52, 0x12, 0x12} << PrinterState::Offline;
     QTest::newRow("silent") << QList<int>{-1, -1, -1, -1} << PrinterState::NoAnswer;
-    QTest::newRow("not a status byte") << QList<int>{0x00, 0x12, 0x12, 0x12}
-                                       << PrinterState::NoAnswer;
+    QTest::newRow("not a status byte")
+        << QList<int>{0x00, 0x12, 0x12, 0x12} << PrinterState::NoAnswer;
     QTest::newRow("malformed later answers are ignored")
         << QList<int>{0x12, 0xFF, 0x80, 0x61} << PrinterState::Ready;
 }
@@ -348,8 +362,8 @@ void TstTicketLayout::picture() {
 
     const QString keep = qEnvironmentVariable("DESK_TICKET_PICTURES");
     if (!keep.isEmpty()) {
-        QVERIFY(image.save(QDir(keep).filePath(QStringLiteral("ticket-%1mm.png")
-                                                  .arg(paper == Paper::Mm58 ? 58 : 80))));
+        QVERIFY(image.save(QDir(keep).filePath(
+            QStringLiteral("ticket-%1mm.png").arg(paper == Paper::Mm58 ? 58 : 80))));
     }
 }
 

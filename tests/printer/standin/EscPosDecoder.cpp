@@ -7,7 +7,9 @@ constexpr char ESC = 0x1B;
 constexpr char GS = 0x1D;
 constexpr char DLE = 0x10;
 
-int byteAt(const QByteArray& bytes, int i) { return static_cast<unsigned char>(bytes.at(i)); }
+int byteAt(const QByteArray& bytes, int i) {
+    return static_cast<unsigned char>(bytes.at(i));
+}
 
 }  // namespace
 

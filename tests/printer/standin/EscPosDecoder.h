@@ -36,10 +36,10 @@ private:
 
     PrintedTicket m_ticket;
     QList<PrintedTicket> m_done;
-    QByteArray m_command;  // the command begun, up to its last byte
-    QByteArray m_text;     // the line being built
-    PrintedLine m_style;   // the style in force
+    QByteArray m_command;     // the command begun, up to its last byte
+    QByteArray m_text;        // the line being built
+    PrintedLine m_style;      // the style in force
     PrintedLine m_lineStyle;  // the style of the line's first character
-    PrintedQr m_qr;        // the QR settings and stored data
+    PrintedQr m_qr;           // the QR settings and stored data
     int m_ticketBytes = 0;
 };

@@ -21,8 +21,7 @@ struct PrinterStandIn::Client {
     EscPosDecoder decoder;
 };
 
-PrinterStandIn::PrinterStandIn(uint16_t port, OnTicket onTicket)
-    : m_onTicket(std::move(onTicket)) {
+PrinterStandIn::PrinterStandIn(uint16_t port, OnTicket onTicket) : m_onTicket(std::move(onTicket)) {
     m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const int on = 1;
     ::setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);

@@ -30,10 +30,9 @@ QRecLevel levelOf(int level) {
 }
 
 std::unique_ptr<QRcode, QrFree> encode(const PrintedQr& qr) {
-    return std::unique_ptr<QRcode, QrFree>(
-        QRcode_encodeData(static_cast<int>(qr.data.size()),
-                          reinterpret_cast<const unsigned char*>(qr.data.constData()), 0,
-                          levelOf(qr.level)));
+    return std::unique_ptr<QRcode, QrFree>(QRcode_encodeData(
+        static_cast<int>(qr.data.size()),
+        reinterpret_cast<const unsigned char*>(qr.data.constData()), 0, levelOf(qr.level)));
 }
 
 int left(int align, int width, int dots) {
@@ -56,7 +55,8 @@ void drawLine(QPainter& p, const PrintedLine& line, int top, int dots) {
     font.setPixelSize(cellHeight - 4);
     font.setBold(line.emphasized);
     p.save();
-    const int x = left(line.align, static_cast<int>(line.text.size()) * cellWidth * line.width, dots);
+    const int x =
+        left(line.align, static_cast<int>(line.text.size()) * cellWidth * line.width, dots);
     p.translate(x, top);
     p.scale(line.width, line.height);
     p.setFont(font);

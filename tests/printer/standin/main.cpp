@@ -53,8 +53,8 @@ int main(int argc, char** argv) {
     options.addHelpOption();
     options.addOption({QStringLiteral("port"), QStringLiteral("TCP port on 127.0.0.1."),
                        QStringLiteral("N"), QStringLiteral("9100")});
-    options.addOption({QStringLiteral("out"), QStringLiteral("Folder for the tickets."),
-                       QStringLiteral("DIR")});
+    options.addOption(
+        {QStringLiteral("out"), QStringLiteral("Folder for the tickets."), QStringLiteral("DIR")});
     options.addOption({QStringLiteral("paper"), QStringLiteral("58 or 80 (mm)."),
                        QStringLiteral("MM"), QStringLiteral("80")});
     options.addOption({QStringLiteral("mode"),
@@ -73,7 +73,8 @@ int main(int argc, char** argv) {
         return fail(QStringLiteral("--paper takes 58 or 80"));
     }
     if (!modes.contains(options.value(QStringLiteral("mode")))) {
-        return fail(QStringLiteral("--mode takes one of: ") + modes.keys().join(QLatin1String(", ")));
+        return fail(QStringLiteral("--mode takes one of: ") +
+                    modes.keys().join(QLatin1String(", ")));
     }
     if (out.isEmpty() || !QDir().mkpath(out)) {
         return fail(QStringLiteral("--out must name a folder that can be made"));
@@ -83,8 +84,8 @@ int main(int argc, char** argv) {
     std::atomic<int> written{0};
     try {
         const auto save = [&](const PrintedTicket& ticket) {
-            const QString base = QDir(out).filePath(QStringLiteral("ticket-%1").arg(
-                ++written, 4, 10, QLatin1Char('0')));
+            const QString base = QDir(out).filePath(
+                QStringLiteral("ticket-%1").arg(++written, 4, 10, QLatin1Char('0')));
             drawTicket(ticket, dots).save(base + QStringLiteral(".png"));
             QSaveFile text(base + QStringLiteral(".txt"));
             if (text.open(QIODevice::WriteOnly)) {
