@@ -80,6 +80,11 @@ int main(int argc, char** argv) {
         return fail(QStringLiteral("--out must name a folder that can be made"));
     }
     const int dots = paper == QLatin1String("58") ? 384 : 576;
+    // Fonts load at the first drawing; done now, the first ticket's status answers are not
+    // held up by it.
+    PrintedTicket warmUp;
+    warmUp.blocks.append(PrintedBlock{PrintedBlock::Kind::Line, {"A", 1, 1, true, 0}, {}});
+    drawTicket(warmUp, dots);
 
     std::atomic<int> written{0};
     try {
