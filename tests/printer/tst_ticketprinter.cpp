@@ -172,6 +172,7 @@ private slots:
     void deviceMissing();
     void cupsServer_data();
     void cupsServer();
+    void standInProgram();
 };
 
 void TstTicketPrinter::settings_data() {
@@ -423,6 +424,40 @@ void TstTicketPrinter::cupsServer() {
     QVERIFY2(clock.elapsed() < stuckMs, qPrintable(QString::number(clock.elapsed())));
     qunsetenv("CUPS_SERVER");
     cupsSetServer(nullptr);
+}
+
+// The stand-in as scripts run it: a ticket sent to it becomes a picture and a text file,
+// and it ends cleanly on SIGTERM.
+void TstTicketPrinter::standInProgram() {
+    QTemporaryDir out;
+    QProcess program;
+    program.start(QStringLiteral(PRINTER_STANDIN_PROGRAM),
+                  {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--out"),
+                   out.path(), QStringLiteral("--paper"), QStringLiteral("58")});
+    QVERIFY(program.waitForStarted());
+    QVERIFY(program.waitForReadyRead(stuckMs));
+    const QString banner = QString::fromUtf8(program.readLine());
+    const auto match =
+        QRegularExpression(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)")).match(banner);
+    QVERIFY2(match.hasMatch(), qPrintable(banner));
+
+    const TicketPrinter printer =
+        printerFor(QStringLiteral("tcp://127.0.0.1:") + match.captured(1));
+    const TicketPrinter::Result result = printer.print(sampleTicket());
+    QVERIFY2(result.printed, qPrintable(result.message));
+    QCOMPARE(result.state, PrinterState::Ready);
+    const QString picture = out.filePath(QStringLiteral("ticket-0001.png"));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(out.filePath(QStringLiteral("ticket-0001.txt"))),
+                             stuckMs);
+    QCOMPARE(QImage(picture).width(), 384);
+    QFile text(out.filePath(QStringLiteral("ticket-0001.txt")));
+    QVERIFY(text.open(QIODevice::ReadOnly));
+    QVERIFY(QString::fromUtf8(text.readAll()).contains(QStringLiteral("\nB 045\n")));
+
+    program.terminate();
+    QVERIFY(program.waitForFinished(stuckMs));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
 }
 
 QTEST_MAIN(TstTicketPrinter)
