@@ -11,6 +11,33 @@ constexpr char GS = 0x1D;
 constexpr char DLE = 0x10;
 constexpr char EOT = 0x04;
 
+// Typographic quotes and dashes, common in texts typed elsewhere, as their ASCII forms.
+char asciiPunctuation(char32_t code) {
+    switch (code) {
+        case U'\u2018':
+        case U'\u2019':
+        case U'\u201A':
+        case U'\u2032':
+            return '\'';
+        case U'\u201C':
+        case U'\u201D':
+        case U'\u201E':
+        case U'\u2033':
+            return '"';
+        case U'\u2010':
+        case U'\u2011':
+        case U'\u2012':
+        case U'\u2013':
+        case U'\u2014':
+        case U'\u2015':
+        case U'\u2212':
+            return '-';
+        case U'\u2022':
+            return '*';
+    }
+    return 0;
+}
+
 }  // namespace
 
 QByteArray EscPos::printable(const QString& text) {
@@ -24,6 +51,8 @@ QByteArray EscPos::printable(const QString& text) {
         }
         if (code >= 0x20 && code <= 0x7E) {
             out.append(static_cast<char>(code));
+        } else if (const char ascii = asciiPunctuation(code)) {
+            out.append(ascii);
         } else if (category == QChar::Other_Control || QChar::isSpace(code)) {
             out.append(' ');
         } else if (category != QChar::Other_Format) {

@@ -13,8 +13,9 @@ public:
     enum class QrLevel { L = 48, M = 49, Q = 50, H = 51 };
 
     // The text as the printer's code page 0 (PC437) prints it, one byte a character:
-    // letters with accents lose them ("é" is "e"), controls and line breaks become spaces,
-    // anything else (other scripts, emoji) becomes "?". Only bytes 0x20..0x7E come out.
+    // letters with accents lose them ("é" is "e"), typographic quotes and dashes become
+    // ' " -, controls and line breaks become spaces, anything else (other scripts, emoji)
+    // becomes "?". Only bytes 0x20..0x7E come out.
     static QByteArray printable(const QString& text);
 
     EscPos& init();                             // ESC @, then ESC t 0 (code page PC437)

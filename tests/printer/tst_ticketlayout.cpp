@@ -201,6 +201,9 @@ void TstTicketLayout::hostileText_data() {
                                 << QStringLiteral("a b c d");
     QTest::newRow("accents") << QStringLiteral("Caf\u00e9 \u00c0 la cr\u00e8me")
                              << QStringLiteral("Cafe A la creme");
+    QTest::newRow("typographic punctuation")
+        << QStringLiteral("\u201CTerima kasih\u201D \u2013 Kantor\u2019s \u2026")
+        << QStringLiteral("\"Terima kasih\" - Kantor's ...");
     QTest::newRow("emoji") << QStringLiteral("Antri \U0001F600 \U0001F44D\U0001F3FD ok")
                            << QStringLiteral("Antri ? ?? ok");
     QTest::newRow("other scripts")
