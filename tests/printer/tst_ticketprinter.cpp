@@ -165,6 +165,7 @@ private slots:
     void networkStatus_data();
     void networkStatus();
     void printerGoneMidTicket();
+    void paperRunsOutDuringTicket();
     void printerAbsent();
     void deviceAnswering_data();
     void deviceAnswering();
@@ -321,6 +322,19 @@ void TstTicketPrinter::printerGoneMidTicket() {
     QVERIFY2(result.message.contains(QStringLiteral("127.0.0.1 port %1").arg(standIn.port())),
              qPrintable(result.message));
     QCOMPARE(standIn.tickets().size(), 0);
+}
+
+// The printer took the ticket and then reported its paper out: the ticket may lack its end.
+void TstTicketPrinter::paperRunsOutDuringTicket() {
+    PrinterStandIn standIn;
+    standIn.setMode(PrinterStandIn::Mode::RunsOut);
+    const TicketPrinter printer = printerFor(tcpSetting(standIn.port()));
+    const TicketPrinter::Result result = printer.print(sampleTicket());
+    QVERIFY(!result.printed);
+    QCOMPARE(result.state, PrinterState::PaperOut);
+    QVERIFY2(result.message.contains(QStringLiteral("paper out: the ticket may be incomplete")),
+             qPrintable(result.message));
+    QCOMPARE(printer.check().state, PrinterState::PaperOut);
 }
 
 void TstTicketPrinter::printerAbsent() {

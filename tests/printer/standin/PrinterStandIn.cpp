@@ -70,6 +70,7 @@ int PrinterStandIn::answer(Mode mode, int n) {
             return base | (n == 4 ? 0x0C : 0);
         case Mode::Ready:
         case Mode::CloseMidTicket:
+        case Mode::RunsOut:
             break;
     }
     return base;
@@ -124,7 +125,8 @@ bool PrinterStandIn::serve(Client& client) {
             m_received.append(buffer[i]);
         }
         const int request = client.decoder.feed(buffer[i]);
-        const int reply = request ? answer(mode, request) : -1;
+        m_ranOut = m_ranOut || (mode == Mode::RunsOut && client.decoder.ticketBytes() > 0);
+        const int reply = request ? answer(m_ranOut ? Mode::PaperOut : mode, request) : -1;
         if (reply >= 0) {
             const char byte = static_cast<char>(reply);
             [[maybe_unused]] const ssize_t sent = ::send(client.fd, &byte, 1, MSG_NOSIGNAL);

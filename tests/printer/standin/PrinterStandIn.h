@@ -23,8 +23,9 @@ public:
         PaperOut,
         CoverOpen,
         Offline,
-        Silent,         // answers no status request, prints all the same
-        CloseMidTicket  // closes the connection once closeAfter bytes of a ticket came
+        Silent,          // answers no status request, prints all the same
+        CloseMidTicket,  // closes the connection once closeAfter bytes of a ticket came
+        RunsOut          // ready until a ticket begins, then paper out
     };
 
     using OnTicket = std::function<void(const PrintedTicket&)>;
@@ -60,6 +61,7 @@ private:
     uint16_t m_port = 0;
     std::atomic<Mode> m_mode{Mode::Ready};
     std::atomic<int> m_closeAfter{64};
+    bool m_ranOut = false;  // RunsOut: a ticket has begun (the stand-in's thread only)
     OnTicket m_onTicket;
 
     mutable std::mutex m_mutex;
