@@ -89,14 +89,7 @@ void PrinterStandIn::run() {
         if (fds[0].revents) {
             break;
         }
-        if (fds[1].revents & POLLIN) {
-            const int fd = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
-            if (fd >= 0) {
-                clients.push_back(Client{fd, {}});
-                std::lock_guard lock(m_mutex);
-                ++m_connections;
-            }
-        }
+        // The clients polled, before a new one joins the list.
         auto polled = fds.begin() + 2;
         for (auto c = clients.begin(); c != clients.end(); ++polled) {
             if (polled->revents != 0 && !serve(*c)) {
@@ -104,6 +97,14 @@ void PrinterStandIn::run() {
                 c = clients.erase(c);
             } else {
                 ++c;
+            }
+        }
+        if (fds[1].revents & POLLIN) {
+            const int fd = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd >= 0) {
+                clients.push_back(Client{fd, {}});
+                std::lock_guard lock(m_mutex);
+                ++m_connections;
             }
         }
     }
