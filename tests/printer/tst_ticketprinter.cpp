@@ -24,8 +24,8 @@ Q_DECLARE_METATYPE(PrinterSetting::Kind)
 
 namespace {
 
-// Short answers keep the silent printer's rows quick; the rest as the kiosk has them.
-const PrinterTimeouts timeouts{.connectMs = 2000, .writeMs = 2000, .answerMs = 300};
+// A silent printer costs one answer time per status; the rest as the kiosk has them.
+const PrinterTimeouts timeouts{.connectMs = 2000, .writeMs = 2000, .answerMs = 1000};
 
 // Far above every timeout added up: a call that takes longer is stuck.
 constexpr qint64 stuckMs = 15000;
