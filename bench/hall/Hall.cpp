@@ -169,6 +169,9 @@ bool measureThroughput(const BenchServer& server, const std::vector<int>& deskCo
     for (int desks : deskCounts) {
         const LoopResult floor =
             tightLoop(server, desks, seconds, [](MYSQL* m, int) { selectOne(m); });
+        // What any call costs on a fresh connection: the procedure found and run.
+        const LoopResult callFloorLoop =
+            tightLoop(server, desks, seconds, [](MYSQL* m, int t) { callFloor(m, tenantOf(t)); });
         // The check as the desk sends it, then the same call as a prepared statement, for
         // comparison only.
         const LoopResult check = tightLoop(server, desks, seconds, [](MYSQL* m, int t) {
@@ -183,6 +186,8 @@ bool measureThroughput(const BenchServer& server, const std::vector<int>& deskCo
         });
         const double share = check.perSecond / floor.perSecond;
         const bool met = share >= 0.60;
+        const double callShare = check.perSecond / callFloorLoop.perSecond;
+        const bool callMet = callShare >= 0.80;
         std::printf(
             "  %3d desks: floor %6.0f/s (CPU an op: server %4.0f us, load tool %4.0f us), "
             "check %6.0f/s (server %4.0f us, load tool %4.0f us); prepared-statement check "
@@ -194,8 +199,17 @@ bool measureThroughput(const BenchServer& server, const std::vector<int>& deskCo
             "RESULT throughput desks=%d floor_per_s=%.0f check_per_s=%.0f share=%.2f "
             "target=0.60 %s\n",
             desks, floor.perSecond, check.perSecond, share, met ? "MET" : "MISSED");
-        ok = reportErrors("floor", floor) && reportErrors("check", check) &&
-             reportErrors("prepared-statement check", bound) && ok;
+        std::printf(
+            "  %3d desks: call floor %6.0f/s (CPU an op: server %4.0f us, load tool %4.0f "
+            "us), share of the check %.2f\n",
+            desks, callFloorLoop.perSecond, callFloorLoop.perOp.server, callFloorLoop.perOp.client,
+            callShare);
+        std::printf(
+            "RESULT throughput_call desks=%d call_floor_per_s=%.0f check_per_s=%.0f share=%.2f "
+            "target=0.80 %s\n",
+            desks, callFloorLoop.perSecond, check.perSecond, callShare, callMet ? "MET" : "MISSED");
+        ok = reportErrors("floor", floor) && reportErrors("call floor", callFloorLoop) &&
+             reportErrors("check", check) && reportErrors("prepared-statement check", bound) && ok;
     }
     return ok;
 }

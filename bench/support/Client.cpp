@@ -130,6 +130,9 @@ Connection connectDesk(const BenchServer& server) {
         const my_bool verify = 1;
         mysql_optionsv(c.get(), MYSQL_OPT_SSL_CA, server.tlsCa.c_str());
         mysql_optionsv(c.get(), MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &verify);
+    } else if (server.tlsPrefer) {
+        const my_bool enforce = 1;
+        mysql_optionsv(c.get(), MYSQL_OPT_SSL_ENFORCE, &enforce);
     }
     if (!mysql_real_connect(c.get(), server.host.c_str(), server.deskUser.c_str(),
                             server.deskPassword.c_str(), server.database.c_str(), server.port,
@@ -220,6 +223,10 @@ void selectOne(MYSQL* mysql) {
         fail(mysql);
     }
     drainText(mysql);
+}
+
+void callFloor(MYSQL* mysql, const std::string& tenant) {
+    runSql(mysql, std::string("CALL ") + kCallFloorProcedure + "(" + literal(tenant) + ")");
 }
 
 void callEntry(MYSQL* mysql, unsigned long long arId, const std::string& loket) {

@@ -47,6 +47,10 @@ CheckResult checkBound(MYSQL* mysql, const std::string& tenant);
 CheckResult checkHex(MYSQL* mysql, const std::string& tenant);
 // SELECT 1 as a text query.
 void selectOne(MYSQL* mysql);
+// The cheapest CALL: the procedure kCallFloorProcedure (hall_load fill makes it; its body is
+// SELECT 1) with the tenant as the check sends it, read unbuffered.
+void callFloor(MYSQL* mysql, const std::string& tenant);
+constexpr const char* kCallFloorProcedure = "bench_call_floor";
 // Calls a ticket to a counter as the desk does (admloket_call_new, both values as hex
 // literals of a text query); the result row is read and dropped.
 void callEntry(MYSQL* mysql, unsigned long long arId, const std::string& loket);
