@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "data/DbConnection.h"
+#include "data/DbError.h"
 #include "data/DbLog.h"
 #include "data/MariaDbApi.h"
 #include "data/Wipe.h"
@@ -182,17 +183,18 @@ void DbQuery::run(bool wantResult) {
     QElapsedTimer timer;
     timer.start();
     auto fail = [&]() {
+        const unsigned code = api.errno_(mysql);
         QString message = QString::fromUtf8(api.error(mysql));
         qCDebug(lcDb).noquote() << "call" << m_sql << "failed after" << timer.nsecsElapsed() / 1000
-                                << "us: error" << api.errno_(mysql) << scrubbed(message);
+                                << "us: error" << code << scrubbed(message);
         if (message.isEmpty()) {
             // The library says nothing of an answer it could not read (see sentAgainAfter).
             message = QStringLiteral("The server gave no answer to the call (error %1): %2")
-                          .arg(api.errno_(mysql))
+                          .arg(code)
                           .arg(m_sql);
         }
         close();
-        throw DeskError(message);
+        throw DbError(code, message);
     };
 
     // A deadlock answer (1213) means the server rolled the call's work back whole; on a
@@ -202,6 +204,7 @@ void DbQuery::run(bool wantResult) {
     // answered with an error without a code (sentAgainAfter). It is sent on a new connection:
     // a cluster node can leave the session that lost in a state where every later statement
     // on it fails the same way.
+    m_resentUnsure = false;
     for (int attempt = 0;; ++attempt) {
         if (attempt > 0) {
             m_connection.close();
@@ -215,9 +218,13 @@ void DbQuery::run(bool wantResult) {
         if (sent) {
             break;
         }
-        if (!sentAgainAfter(api.errno_(mysql)) || attempt == kResends) {
+        const unsigned error = api.errno_(mysql);
+        const bool again =
+            m_resend == Resend::DeadlocksOnly ? error == kDeadlock : sentAgainAfter(error);
+        if (!again || attempt == kResends) {
             fail();
         }
+        m_resentUnsure = m_resentUnsure || error != kDeadlock;
         qCDebug(lcDb).noquote() << "call" << m_sql << "answered with error" << api.errno_(mysql)
                                 << "before any result, sent again";
         QThread::msleep(resendPauseMs(attempt));
