@@ -177,6 +177,7 @@ QString DbQuery::scrubbed(QString message) const {
 
 void DbQuery::run(bool wantResult) {
     close();
+    m_resentUnsure = false;
     m_connection.openForQuery();
     const MariaDbApi& api = m_connection.api();
     MYSQL* mysql = m_connection.handle();
@@ -204,7 +205,6 @@ void DbQuery::run(bool wantResult) {
     // answered with an error without a code (sentAgainAfter). It is sent on a new connection:
     // a cluster node can leave the session that lost in a state where every later statement
     // on it fails the same way.
-    m_resentUnsure = false;
     for (int attempt = 0;; ++attempt) {
         if (attempt > 0) {
             m_connection.close();

@@ -90,7 +90,7 @@ QAccessibleInterface* windowInterface(const QString& className, QObject* object)
 }  // namespace
 
 TfMain::TfMain(Tdm& dataModule, QWidget* parent)
-    : QWidget(parent), dm(dataModule), m_queue(dataModule.fd, dataModule.zq1) {
+    : QWidget(parent), m_queue(dataModule.fd, dataModule.zq1) {
     [[maybe_unused]] static const bool accessible = [] {
         QAccessible::installFactory(windowInterface);
         return true;

@@ -171,7 +171,7 @@ private:
     template <typename Dialog>
     void openModal(QPointer<Dialog>& latest, Dialog* dialog, const QString& caption);
 
-    Tdm& dm;
+    // On the data module's connection and query.
     QueueClient m_queue;
     DeskState m_state;
     DeskDialogs m_dialogs;

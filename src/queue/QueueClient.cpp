@@ -80,9 +80,8 @@ std::optional<QueueOperator> QueueClient::signIn(const QString& user, const QStr
                     {QStringLiteral("admin_loket"), user, password}};
     return run(call, [](const DbQuery& q) -> std::optional<QueueOperator> {
         // Read also without a row, so that a result without the columns fails either way.
-        QueueOperator op{text(q, "user_name"),     text(q, "user_fullname"),
-                         text(q, "tenant_id"),     text(q, "tenant_nama"),
-                         text(q, "tenant_urusan"), text(q, "user_loket")};
+        QueueOperator op{text(q, "user_name"),   text(q, "user_fullname"), text(q, "tenant_id"),
+                         text(q, "tenant_nama"), text(q, "tenant_urusan"), text(q, "user_loket")};
         if (q.recordCount() < 1) {
             return std::nullopt;
         }
@@ -127,15 +126,14 @@ QString QueueClient::currentPassword(const QString& userName) {
 }
 
 void QueueClient::changePassword(const QString& userName, const QString& newPassword) {
-    const Call call{"Call `user_ubah_sandi`(:var_user, :var_sandi)",
-                    {userName, newPassword},
-                    Answer::Nothing};
+    const Call call{
+        "Call `user_ubah_sandi`(:var_user, :var_sandi)", {userName, newPassword}, Answer::Nothing};
     run(call, [](const DbQuery&) {});
 }
 
 IssuedTicket QueueClient::issue(const QString& tenant) {
-    const Call call{"Call `antrian_ambil`(:vTenant)", {tenant}, Answer::Rows,
-                    DbQuery::Resend::DeadlocksOnly};
+    const Call call{
+        "Call `antrian_ambil`(:vTenant)", {tenant}, Answer::Rows, DbQuery::Resend::DeadlocksOnly};
     return run(call, [](const DbQuery& q) {
         return IssuedTicket{text(q, "ar_id"), text(q, "ar_nomorurut")};
     });

@@ -18,7 +18,8 @@ struct QueueOperator {
     // The tenant as a desk's title names it: the name, and " - " and the service when there
     // is one (blanks count as one).
     QString tenantLabel() const {
-        return tenantUrusan.isEmpty() ? tenantNama : tenantNama + QStringLiteral(" - ") + tenantUrusan;
+        return tenantUrusan.isEmpty() ? tenantNama
+                                      : tenantNama + QStringLiteral(" - ") + tenantUrusan;
     }
 };
 

@@ -171,8 +171,7 @@ void TestQueueClient::errorsKeepCodeAndMessage_data() {
     // The message as the server or the library gave it, up to the end of what is certain.
     QTest::addColumn<QString>("message");
     QTest::newRow("procedure's refusal")
-        << "unknown entry" << 1644u
-        << "admloket_call_new: unknown queue entry 999999999";
+        << "unknown entry" << 1644u << "admloket_call_new: unknown queue entry 999999999";
     QTest::newRow("procedure the account may not run")
         << "issue as a desk" << 1370u
         << "execute command denied to user 'adminloket'@'%' for routine "
