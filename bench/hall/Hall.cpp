@@ -233,8 +233,9 @@ bool measureLatency(const BenchServer& server, int desks, double seconds, int ca
     for (int d = 0; d < desks; ++d) {
         pool.emplace_back([&, d] {
             const BenchServer desk = server.forDesk(d);
-            const std::string tenant = tenantOf(d);
-            const std::string loket = loketOf(d);
+            const QString tenant = QString::fromStdString(tenantOf(d));
+            const QString loket = QString::fromStdString(loketOf(d));
+            const std::unique_ptr<QueueConnection> client = deskClient(desk);
             ready.arrive_and_wait();
             const auto end = start + std::chrono::duration_cast<Clock::duration>(
                                          std::chrono::duration<double>(seconds));
@@ -246,15 +247,12 @@ bool measureLatency(const BenchServer& server, int desks, double seconds, int ca
                 }
                 try {
                     auto t0 = Clock::now();
-                    Connection c = connectDesk(desk);
-                    const CheckResult r = checkHex(c.get(), tenant);
-                    c.close();
+                    const std::optional<QueueState> r =
+                        QueueOperation(client->client())->check(tenant);
                     checkMs[d].push_back(msSince(t0));
-                    if (r.found && (tick + d) % callEvery == 0) {
+                    if (r && (tick + d) % callEvery == 0) {
                         t0 = Clock::now();
-                        Connection call = connectDesk(desk);
-                        callEntry(call.get(), r.arId, loket);
-                        call.close();
+                        QueueOperation(client->client())->call(r->readyId, loket);
                         callMs[d].push_back(msSince(t0));
                     }
                 } catch (const std::exception& e) {

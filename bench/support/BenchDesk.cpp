@@ -48,7 +48,7 @@ void BenchDesk::startAndSignIn() {
     m_window->lbeUsername->setText(QString::fromLatin1(BenchOperator::kUser));
     m_window->lbePassword->setText(QString::fromLatin1(BenchOperator::kPassword));
     m_window->btLoginClick();
-    if (m_window->LoginState != QLatin1String("LI")) {
+    if (m_window->state().LoginState != QLatin1String("LI")) {
         throw std::runtime_error("the desk did not sign in (run hall_load fill first): " +
                                  lastBox().toStdString());
     }

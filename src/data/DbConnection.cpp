@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 
+#include "data/DbError.h"
 #include "data/DbLog.h"
 #include "data/DbQuery.h"
 #include "data/MariaDbApi.h"
@@ -192,7 +193,7 @@ void DbConnection::connect() {
         api.close(mysql);
         qCDebug(lcDb).noquote() << "connect to" << target() << "failed after" << msSince(timer)
                                 << "us: error" << code << message;
-        throw DeskError(message);
+        throw DbError(code, message);
     }
     const char* cipher = api.get_ssl_cipher(mysql);
     if (tls == TlsMode::Require && !cipher) {

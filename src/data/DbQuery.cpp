@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "data/DbConnection.h"
+#include "data/DbError.h"
 #include "data/DbLog.h"
 #include "data/MariaDbApi.h"
 #include "data/Wipe.h"
@@ -176,23 +177,25 @@ QString DbQuery::scrubbed(QString message) const {
 
 void DbQuery::run(bool wantResult) {
     close();
+    m_resentUnsure = false;
     m_connection.openForQuery();
     const MariaDbApi& api = m_connection.api();
     MYSQL* mysql = m_connection.handle();
     QElapsedTimer timer;
     timer.start();
     auto fail = [&]() {
+        const unsigned code = api.errno_(mysql);
         QString message = QString::fromUtf8(api.error(mysql));
         qCDebug(lcDb).noquote() << "call" << m_sql << "failed after" << timer.nsecsElapsed() / 1000
-                                << "us: error" << api.errno_(mysql) << scrubbed(message);
+                                << "us: error" << code << scrubbed(message);
         if (message.isEmpty()) {
             // The library says nothing of an answer it could not read (see sentAgainAfter).
             message = QStringLiteral("The server gave no answer to the call (error %1): %2")
-                          .arg(api.errno_(mysql))
+                          .arg(code)
                           .arg(m_sql);
         }
         close();
-        throw DeskError(message);
+        throw DbError(code, message);
     };
 
     // A deadlock answer (1213) means the server rolled the call's work back whole; on a
@@ -215,9 +218,13 @@ void DbQuery::run(bool wantResult) {
         if (sent) {
             break;
         }
-        if (!sentAgainAfter(api.errno_(mysql)) || attempt == kResends) {
+        const unsigned error = api.errno_(mysql);
+        const bool again =
+            m_resend == Resend::DeadlocksOnly ? error == kDeadlock : sentAgainAfter(error);
+        if (!again || attempt == kResends) {
             fail();
         }
+        m_resentUnsure = m_resentUnsure || error != kDeadlock;
         qCDebug(lcDb).noquote() << "call" << m_sql << "answered with error" << api.errno_(mysql)
                                 << "before any result, sent again";
         QThread::msleep(resendPauseMs(attempt));

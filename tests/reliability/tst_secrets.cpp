@@ -96,11 +96,11 @@ void SecretScenario::signInChangeSignInAgain() {
     type(w.lbeUsername, op.user);
     type(w.lbePassword, kWrongPassword);
     QTest::keyClick(w.lbePassword, Qt::Key_Return);
-    QVERIFY(w.LoginState == QLatin1String("LO"));
+    QVERIFY(w.state().LoginState == QLatin1String("LO"));
     w.lbePassword->clear();
     type(w.lbePassword, kOldPassword);
     QTest::keyClick(w.lbePassword, Qt::Key_Return);
-    QVERIFY(w.LoginState == QLatin1String("LI"));
+    QVERIFY(w.state().LoginState == QLatin1String("LI"));
 
     // The change: first with a wrong current password, then right.
     int saves = 0;
@@ -118,7 +118,7 @@ void SecretScenario::signInChangeSignInAgain() {
     });
     QTest::mouseClick(w.btnChangePassword, Qt::LeftButton);
     QCOMPARE(saves, 2);
-    QVERIFY(w.LoginState == QLatin1String("LO"));
+    QVERIFY(w.state().LoginState == QLatin1String("LO"));
     QVERIFY(desk.server.value(QStringLiteral("SELECT user_password = '%1' FROM user_account "
                                              "WHERE user_name = '%2'")
                                   .arg(kNewPassword, op.user)) == QLatin1String("1"));
@@ -126,7 +126,7 @@ void SecretScenario::signInChangeSignInAgain() {
     type(w.lbeUsername, op.user);
     type(w.lbePassword, kNewPassword);
     QTest::keyClick(w.lbePassword, Qt::Key_Return);
-    QVERIFY(w.LoginState == QLatin1String("LI"));
+    QVERIFY(w.state().LoginState == QLatin1String("LI"));
     QTest::mouseClick(w.btnLogout, Qt::LeftButton);
 
     // What the desk left in its folder, taken while it still runs.
@@ -330,7 +330,7 @@ void TestSecrets::traceOfASignIn() {
         desk.seed(op);
         TfMain& w = desk.start();
         desk.signIn(op);
-        QVERIFY2(w.LoginState == QLatin1String("LI"), qPrintable(desk.boxes.texts()));
+        QVERIFY2(w.state().LoginState == QLatin1String("LI"), qPrintable(desk.boxes.texts()));
         if (!on) {
             QVERIFY2(g_trace.isEmpty(), qPrintable(g_trace.join(QLatin1Char('\n'))));
         }
