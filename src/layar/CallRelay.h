@@ -15,7 +15,8 @@ class VoiceQueue;
 class CallRelay {
 public:
     // The voice may be null (no sound).
-    CallRelay(LayarWindow& window, VoiceQueue* voice, const QHash<qint64, QString>& spokenNames = {});
+    CallRelay(LayarWindow& window, VoiceQueue* voice,
+              const QHash<qint64, QString>& spokenNames = {});
 
     void deliver(const QList<CallEvent>& rows, const QDateTime& now);
     const CallFeed& feed() const { return m_feed; }

@@ -36,6 +36,16 @@ void setPixelHeight(QWidget* w, int px, bool bold = true) {
     w->setFont(f);
 }
 
+// As setPixelHeight, smaller where the label's text would not fit its width.
+void fitPixelHeight(QLabel* l, int px, bool bold = true) {
+    setPixelHeight(l, px, bold);
+    const int room = l->width() - 2;
+    const int needed = l->fontMetrics().horizontalAdvance(l->text());
+    if (needed > room && room > 0) {
+        setPixelHeight(l, px * room / needed, bold);
+    }
+}
+
 // Gives the label a text that screen readers read as it is shown.
 void setText(QLabel* l, const QString& text) {
     l->setText(text);
@@ -91,9 +101,8 @@ LayarWindow::LayarWindow(const LayarSettings& settings, QWidget* parent)
 
     m_led = new LedDisplay(this);
     m_led->setSegmentOnColor(settings.led);
-    m_led->setSegmentOffColor(QColor::fromRgbF(settings.led.redF() * 0.18f,
-                                               settings.led.greenF() * 0.18f,
-                                               settings.led.blueF() * 0.18f));
+    m_led->setSegmentOffColor(QColor::fromRgbF(
+        settings.led.redF() * 0.18f, settings.led.greenF() * 0.18f, settings.led.blueF() * 0.18f));
     m_led->setAccessibleName(settings.runningText);
 
     m_error = label(this, Qt::AlignCenter, QColor(255, 255, 255));
@@ -125,19 +134,21 @@ QLabel* LayarWindow::label(QWidget* parent, Qt::Alignment align, const QColor& c
     return l;
 }
 
-void LayarWindow::enqueueCall(const CallEvent& call) { m_sequencer.push(call); }
+void LayarWindow::enqueueCall(const CallEvent& call) {
+    m_sequencer.push(call);
+}
 
 void LayarWindow::present(const CallEvent& call) {
     m_latest = call;
-    setText(m_callTitle, call.recall ? QStringLiteral("PANGGILAN ULANG")
-                                     : QStringLiteral("NOMOR ANTRIAN"));
+    setText(m_callTitle,
+            call.recall ? QStringLiteral("PANGGILAN ULANG") : QStringLiteral("NOMOR ANTRIAN"));
     setText(m_ticket, call.ticketText());
     setText(m_counter, QStringLiteral("LOKET %1").arg(call.counter));
     setText(m_tenant, m_tenantNames.size() > 1 ? m_tenantNames.value(call.tenantId) : QString());
-    const QString spoken = QStringList{m_callTitle->text(), m_ticket->text(), m_counter->text(),
-                                       m_tenant->text()}
-                               .join(QLatin1Char(' '))
-                               .trimmed();
+    const QString spoken =
+        QStringList{m_callTitle->text(), m_ticket->text(), m_counter->text(), m_tenant->text()}
+            .join(QLatin1Char(' '))
+            .trimmed();
     // Sends the name change to assistive technology, which announces the new call.
     m_callPanel->setAccessibleName(spoken);
 
@@ -180,6 +191,7 @@ void LayarWindow::fillHistory() {
         setText(row.recall, QStringLiteral("ULANG"));
         row.recall->setVisible(used && call.recall);
     }
+    layOut();
 }
 
 QStringList LayarWindow::historyRows() const {
@@ -208,8 +220,9 @@ void LayarWindow::setWaiting(const QList<TenantWaiting>& tenants) {
         delete m_waiting.takeLast();
     }
     for (qsizetype i = 0; i < tenants.size(); ++i) {
-        setText(m_waiting.at(i),
-                QStringLiteral("%1  %2 menunggu").arg(tenants.at(i).name).arg(tenants.at(i).waiting));
+        setText(
+            m_waiting.at(i),
+            QStringLiteral("%1  %2 menunggu").arg(tenants.at(i).name).arg(tenants.at(i).waiting));
     }
     fillHistory();
     layOut();
@@ -232,9 +245,12 @@ void LayarWindow::setConnected(bool connected, const QDateTime& since) {
             QStringLiteral("Koneksi terputus %1").arg(since.toString(QStringLiteral("HH:mm"))));
     m_mark->show();
     m_mark->raise();
+    layOut();
 }
 
-QString LayarWindow::connectionMark() const { return m_mark->isHidden() ? QString() : m_mark->text(); }
+QString LayarWindow::connectionMark() const {
+    return m_mark->isHidden() ? QString() : m_mark->text();
+}
 
 void LayarWindow::showSettingsError(const QString& message) {
     setText(m_error, message);
@@ -251,13 +267,19 @@ void LayarWindow::showTime(const QDateTime& now) {
     setText(m_date, IndonesianDate::longDate(now.date()));
 }
 
-QString LayarWindow::clockText() const { return m_clock->text(); }
-QString LayarWindow::dateText() const { return m_date->text(); }
-int LayarWindow::ticketPixelSize() const { return m_ticket->font().pixelSize(); }
+QString LayarWindow::clockText() const {
+    return m_clock->text();
+}
+QString LayarWindow::dateText() const {
+    return m_date->text();
+}
+int LayarWindow::ticketPixelSize() const {
+    return m_ticket->font().pixelSize();
+}
 
 void LayarWindow::scrollText() {
-    const QString text = m_settings.runningText.isEmpty() ? m_settings.officeName
-                                                          : m_settings.runningText;
+    const QString text =
+        m_settings.runningText.isEmpty() ? m_settings.officeName : m_settings.runningText;
     const QString loop = text + QStringLiteral("   ***   ");
     QString shown;
     for (int i = 0; i < kSignWidth; ++i) {
@@ -279,10 +301,10 @@ void LayarWindow::layOut() {
     const int margin = px(0.02);
 
     // The header: office on the left, date and clock on the right.
-    setPixelHeight(m_office, px(kOfficeShare));
+    m_office->setGeometry(margin, margin, w * 6 / 10, px(0.10));
+    fitPixelHeight(m_office, px(kOfficeShare));
     setPixelHeight(m_date, px(kDateShare), false);
     setPixelHeight(m_clock, px(kClockShare));
-    m_office->setGeometry(margin, margin, w * 6 / 10, px(0.10));
     m_date->setGeometry(w / 2, margin, w / 2 - margin, px(0.045));
     m_clock->setGeometry(w / 2, margin + px(0.045), w / 2 - margin, px(0.06));
     setPixelHeight(m_mark, px(kMarkShare));
@@ -311,24 +333,24 @@ void LayarWindow::layOut() {
     for (qsizetype i = 0; i < m_rows.size(); ++i) {
         const HistoryRow& row = m_rows.at(i);
         const int y = top + px(0.065) + static_cast<int>(i) * rowHeight;
+        row.ticket->setGeometry(left, y, listWidth * 24 / 100, rowHeight);
+        row.counter->setGeometry(left + listWidth * 24 / 100, y, listWidth * 45 / 100, rowHeight);
+        row.recall->setGeometry(left + listWidth * 69 / 100, y + rowHeight / 6,
+                                listWidth * 13 / 100, rowHeight * 2 / 3);
+        row.time->setGeometry(left + listWidth * 82 / 100, y, listWidth * 18 / 100, rowHeight);
         for (QLabel* l : {row.ticket, row.counter, row.time}) {
-            setPixelHeight(l, px(kRowShare));
+            fitPixelHeight(l, px(kRowShare));
         }
-        setPixelHeight(row.recall, px(kRowShare * 0.6));
-        row.ticket->setGeometry(left, y, listWidth * 28 / 100, rowHeight);
-        row.counter->setGeometry(left + listWidth * 28 / 100, y, listWidth * 46 / 100, rowHeight);
-        row.recall->setGeometry(left + listWidth * 74 / 100, y + rowHeight / 6,
-                                listWidth * 12 / 100, rowHeight * 2 / 3);
-        row.time->setGeometry(left + listWidth * 86 / 100, y, listWidth * 14 / 100, rowHeight);
+        fitPixelHeight(row.recall, px(kRowShare * 0.6));
     }
 
     // What each tenant has waiting, then the running text.
     m_waitingBand->setGeometry(0, px(0.74), w, px(0.11));
     const qsizetype n = std::max<qsizetype>(1, m_waiting.size());
     for (qsizetype i = 0; i < m_waiting.size(); ++i) {
-        setPixelHeight(m_waiting.at(i), px(kRowShare));
         m_waiting.at(i)->setGeometry(static_cast<int>(w * i / n), 0, static_cast<int>(w / n),
                                      px(0.11));
+        fitPixelHeight(m_waiting.at(i), px(kRowShare));
     }
     m_led->setGeometry(margin, px(0.865), w - 2 * margin, px(0.12));
 

@@ -131,8 +131,7 @@ private slots:
         QCOMPARE(w.historyRows(), QStringList{"007 | Loket 2 | 14:01"});
         QCOMPARE(w.waitingRows(), QStringList{"DUKCAPIL  12 menunggu"});
         w.setWaiting({{1, "DUKCAPIL", 11}, {2, "SAMSAT", 0}});
-        QCOMPARE(w.waitingRows(),
-                 (QStringList{"DUKCAPIL  11 menunggu", "SAMSAT  0 menunggu"}));
+        QCOMPARE(w.waitingRows(), (QStringList{"DUKCAPIL  11 menunggu", "SAMSAT  0 menunggu"}));
     }
 
     void theClockAndDateAreIndonesian() {
@@ -222,12 +221,14 @@ private slots:
         QFETCH(QSize, size);
         LayarWindow w(settings());
         w.setWaiting({{1, "DUKCAPIL", 12}, {2, "SAMSAT", 3}});
+        w.setHoldMs(0);
         w.resize(size);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         for (int i = 1; i <= 7; ++i) {
             w.enqueueCall(call(i, "A", 120 + i, QString::number(i), 1 + i % 2, i == 5));
         }
+        QTRY_COMPARE(w.latestCall()->callId, 7);
         QVERIFY(w.ticketPixelSize() >= size.height() / 4);
         // Every text fits inside the window, and the huge number fits its place.
         for (QLabel* l : w.findChildren<QLabel*>()) {
@@ -238,6 +239,10 @@ private slots:
             QVERIFY2(w.rect().contains(r), qPrintable(l->text()));
             QVERIFY2(l->fontMetrics().height() <= l->height() + l->height() / 4,
                      qPrintable(l->text()));
+            if (!l->wordWrap()) {
+                QVERIFY2(l->fontMetrics().horizontalAdvance(l->text()) <= l->width(),
+                         qPrintable(l->text()));
+            }
         }
         const QByteArray dir = qgetenv("LAYAR_SCREENSHOT_DIR");
         if (!dir.isEmpty() && size == QSize(1920, 1080)) {
