@@ -29,8 +29,10 @@ KiosFlow::KiosFlow(QueueService& service, const KiosSettings& settings, KiosTimi
     m_showTimer.setSingleShot(true);
     m_showTimer.setInterval(m_timing.showMs);
     connect(&m_showTimer, &QTimer::timeout, this, [this] {
-        if (m_state == State::Showing)
+        if (m_state == State::Showing) {
+            m_sinceTicket.start();
             setState(State::Ready);
+        }
         refresh();
     });
 }

@@ -20,7 +20,7 @@ class KiosWorker;
 // The flow's times, in milliseconds.
 struct KiosTiming {
     int showMs = 6000;     // a printed number stays this long
-    int guardMs = 800;     // presses this soon after a ticket are ignored
+    int guardMs = 800;     // presses this soon after the buttons return are ignored
     int refreshMs = 5000;  // how often the tenants and the printer are asked when idle
 };
 
@@ -39,6 +39,7 @@ public:
         Showing,         // a printed ticket's number, for showMs
         Unprinted        // an issued ticket whose printing failed, until acknowledged
     };
+    Q_ENUM(State)
 
     // The service must outlive the flow.
     KiosFlow(QueueService& service, const KiosSettings& settings, KiosTiming timing = {},
@@ -61,7 +62,7 @@ public:
 signals:
     void stateChanged(KiosFlow::State state);
     void tenantsChanged();
-    void requestIssue(int tenantId);        // to the worker
+    void requestIssue(int tenantId);      // to the worker
     void requestRefresh(QList<int> ids);  // to the worker
 
 private:
@@ -79,7 +80,7 @@ private:
     KiosWorker* m_worker;
     QTimer m_refreshTimer;
     QTimer m_showTimer;
-    QElapsedTimer m_sinceTicket;
+    QElapsedTimer m_sinceTicket;  // since a ticket was issued or its number left the screen
     bool m_refreshing = false;
     State m_state = State::Starting;
     PrinterState m_printer = PrinterState::NotConfigured;

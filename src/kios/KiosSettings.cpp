@@ -16,8 +16,9 @@ const QString kSection = QStringLiteral("kios");
 
 QList<int> parseTenants(const QString& path, const QString& value) {
     if (value.isEmpty())
-        fail(path, QStringLiteral("tenant"), QStringLiteral("missing; give the zone's tenant ids, "
-                                                            "comma-separated"));
+        fail(path, QStringLiteral("tenant"),
+             QStringLiteral("missing; give the zone's tenant ids, "
+                            "comma-separated"));
     QList<int> ids;
     for (const QString& part : value.split(QLatin1Char(','))) {
         bool ok = false;

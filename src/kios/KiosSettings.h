@@ -10,8 +10,8 @@
 
 // The section [kios] of the configuration file.
 struct KiosSettings {
-    QList<int> tenantIds;    // tenant: comma-separated ids, at least one
-    PrinterSetting printer;  // printer: /dev/usb/lp0, tcp://HOST:9100, cups:QUEUE or none
+    QList<int> tenantIds;       // tenant: comma-separated ids, at least one
+    PrinterSetting printer;     // printer: /dev/usb/lp0, tcp://HOST:9100, cups:QUEUE or none
     Paper paper = Paper::Mm80;  // paper: 58 or 80 (80 when absent)
     QString office;             // office: the ticket's first line and the screen's heading
     QString closing = QStringLiteral("Simpan tiket ini. Terima kasih.");  // closing

@@ -166,8 +166,7 @@ void KiosWindow::showState(KiosFlow::State state) {
         QPushButton* button = m_buttons.value(t.id);
         if (!button)
             continue;
-        const QString second =
-            line.isEmpty() ? QStringLiteral("%1 menunggu").arg(t.waiting) : line;
+        const QString second = line.isEmpty() ? QStringLiteral("%1 menunggu").arg(t.waiting) : line;
         button->setText(t.name + QLatin1Char('\n') + second);
         button->setAccessibleName(t.name);
         button->setAccessibleDescription(second);
