@@ -389,6 +389,8 @@ void TfMain::ServerConnect() {
                            IniFile->readString(section, QStringLiteral("tls")));
             dm.fd.setParam(QStringLiteral("TLS_CA"),
                            IniFile->readString(section, QStringLiteral("tls_ca")));
+            dm.fd.setParam(QStringLiteral("TLS_FINGERPRINT"),
+                           IniFile->readString(section, QStringLiteral("tls_fingerprint")));
             queueInterval =
                 strToInt(IniFile->readString(QStringLiteral("queue"), QStringLiteral("interval")));
             tmrQueue->setInterval(queueInterval);
