@@ -5,6 +5,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "TlsStripRelay.h"
 #include "data/Tdm.h"
 #include "platform/errors/DeskError.h"
 #include "support/PrivateServer.h"
@@ -24,6 +25,8 @@ private slots:
     void modes();
     void pinnedCertificate_data();
     void pinnedCertificate();
+    void relayThatStripsTls_data();
+    void relayThatStripsTls();
     void wrongHostName();
 
 private:
@@ -241,6 +244,46 @@ void TestTls::pinnedCertificate() {
         QVERIFY2(outcome != QLatin1String("TLS"), qPrintable(e.message()));
         QVERIFY2(e.message().contains(outcome, Qt::CaseInsensitive), qPrintable(e.message()));
     }
+}
+
+void TestTls::relayThatStripsTls_data() {
+    QTest::addColumn<QString>("tls");
+    QTest::addColumn<bool>("ca");
+    QTest::addColumn<bool>("pin");
+    QTest::newRow("tls_ca") << "" << true << false;
+    QTest::newRow("tls_fingerprint") << "" << false << true;
+    QTest::newRow("require, unverified") << "require" << false << false;
+}
+
+// A relay in the middle that clears the TLS bit of the real server's greeting: the desk
+// refuses the connection, and nothing of its login (the account name, the password's proof)
+// reaches the server, where the relay could keep the session the login opened.
+void TestTls::relayThatStripsTls() {
+    QFETCH(QString, tls);
+    QFETCH(bool, ca);
+    QFETCH(bool, pin);
+    TlsStripRelay relay(m_tls->port());
+    QVERIFY(relay.port() > 0);
+    const QString fingerprint =
+        pin ? fingerprintOf(m_tls->dir() + QStringLiteral("/tls/server.pem"), "sha1") : QString();
+    try {
+        sessionCipher(relay.port(), QStringLiteral("127.0.0.1"), tls,
+                      ca ? m_tls->caFile() : QString(), fingerprint);
+        QFAIL("connected through a relay that removed TLS");
+    } catch (const DeskError& e) {
+        QVERIFY2(e.message().contains(QStringLiteral("TLS")) ||
+                     e.message().contains(QStringLiteral("SSL")),
+                 qPrintable(e.message()));
+    }
+    QCOMPARE(relay.connections(), 1);
+    if (!ca && !pin) {
+        QEXPECT_FAIL("",
+                     "Connector/C 3.3 refuses a server without TLS during the handshake "
+                     "only when it verifies the server (tls_ca, tls_fingerprint); with "
+                     "require alone it refuses after the login",
+                     Continue);
+    }
+    QCOMPARE(relay.clientBytesToServer(), 0LL);
 }
 
 void TestTls::wrongHostName() {
