@@ -142,14 +142,39 @@ void DbQuery::execute() {
 }
 
 QByteArray DbQuery::literal(const QString& value) {
+    // Written into one buffer of its final size: no temporary holds the value's hex.
+    static constexpr char kPrefix[] = "_utf8mb4 X'";
+    static constexpr char kDigits[] = "0123456789abcdef";
     QByteArray utf8 = value.toUtf8();
-    QByteArray text = "_utf8mb4 X'" + utf8.toHex() + '\'';
+    const qsizetype prefix = qsizetype(sizeof(kPrefix)) - 1;
+    QByteArray text(prefix + utf8.size() * 2 + 1, Qt::Uninitialized);
+    char* out = text.data();
+    memcpy(out, kPrefix, static_cast<size_t>(prefix));
+    out += prefix;
+    for (const char c : std::as_const(utf8)) {
+        const auto byte = static_cast<unsigned char>(c);
+        *out++ = kDigits[byte >> 4];
+        *out++ = kDigits[byte & 0xf];
+    }
+    *out = '\'';
     wipe(utf8);
     return text;
 }
 
 QByteArray DbQuery::callText() const {
-    QByteArray text = m_pieces.first();
+    // Room for the longest text up front, so that growing never leaves a copy of a value's
+    // hex in a freed buffer: a UTF-16 unit is at most three UTF-8 bytes, six hex digits.
+    qsizetype room = 0;
+    for (const QByteArray& piece : m_pieces) {
+        room += piece.size();
+    }
+    for (const qsizetype index : m_order) {
+        const std::optional<QString>& value = m_params.at(index).value;
+        room += value ? 12 + value->size() * 6 : 4;
+    }
+    QByteArray text;
+    text.reserve(room);
+    text += m_pieces.first();
     for (qsizetype i = 0; i < m_order.size(); ++i) {
         const std::optional<QString>& value = m_params.at(m_order.at(i)).value;
         if (!value) {

@@ -15,6 +15,7 @@ ConnectionSettings ConnectionSettings::read(IniFile& file) {
     s.port = file.readString(section, QStringLiteral("port"));
     s.tls = file.readString(section, QStringLiteral("tls"));
     s.tlsCa = file.readString(section, QStringLiteral("tls_ca"));
+    s.tlsFingerprint = file.readString(section, QStringLiteral("tls_fingerprint"));
     return s;
 }
 
@@ -27,6 +28,7 @@ void ConnectionSettings::applyTo(DbConnection& connection) const {
     connection.setParam(QStringLiteral("Port"), port);
     connection.setParam(QStringLiteral("TLS"), tls);
     connection.setParam(QStringLiteral("TLS_CA"), tlsCa);
+    connection.setParam(QStringLiteral("TLS_FINGERPRINT"), tlsFingerprint);
 }
 
 void ConnectionSettings::wipePassword() {

@@ -16,6 +16,7 @@ struct ConnectionSettings {
     QString database;
     QString tls;
     QString tlsCa;
+    QString tlsFingerprint;
 
     // The section as one pass over the file reads it; a missing file or key reads as empty.
     static ConnectionSettings read(IniFile& file);

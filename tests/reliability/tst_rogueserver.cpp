@@ -31,6 +31,7 @@ class TestRogueServer : public QObject {
 private slots:
     void localInfileRequestGetsNoFile();
     void answerWithoutErrorCodeIsSentAgainThenReported_data();
+    void clearTextLoginRequestGetsNoPassword();
     void answerWithoutErrorCodeIsSentAgainThenReported();
 };
 
@@ -63,6 +64,29 @@ void TestRogueServer::localInfileRequestGetsNoFile() {
     QVERIFY(rogue.clientCapabilities() != 0);
     for (const QByteArray& packet : rogue.afterRequest()) {
         QVERIFY2(!packet.contains(content), packet.constData());
+    }
+}
+
+// A fake server that answers the login with a switch to the clear-text method (which would
+// send the database password as it is) gets nothing: the desk uses only the login methods of
+// the service's accounts, and the connection fails.
+void TestRogueServer::clearTextLoginRequestGetsNoPassword() {
+    RogueServer rogue{RogueServer::AskForClearText{}};
+    QVERIFY(rogue.port() > 0);
+    DeskFolder folder;
+    Tdm dm;
+    signInTo(dm, rogue);
+    dm.zq1.setSql(QStringLiteral("Call `login_cek`(:vLevel, :vUser, :vPass)"));
+    dm.zq1.bind(QStringLiteral("vLevel"), QStringLiteral("admin_loket"));
+    dm.zq1.bind(QStringLiteral("vUser"), QStringLiteral("petugas1"));
+    dm.zq1.bind(QStringLiteral("vPass"), QStringLiteral("Rahasia-01"));
+
+    QVERIFY_THROWS_EXCEPTION(DeskError, dm.zq1.open());
+
+    QVERIFY(rogue.requestSent());
+    QVERIFY(rogue.query().isEmpty());
+    for (const QByteArray& packet : rogue.afterRequest()) {
+        QVERIFY2(!packet.contains("desk-pw"), packet.constData());
     }
 }
 
