@@ -20,9 +20,13 @@ const KiosTiming kTiming{.showMs = 400, .guardMs = 300, .refreshMs = 150};
 // A kiosk of two tenants with its printer on the stand-in; started by start().
 struct Kiosk {
     explicit Kiosk(PrinterStandIn::Mode mode = PrinterStandIn::Mode::Ready)
-        : server({{.id = 1, .name = QStringLiteral("DUKCAPIL"), .letter = QStringLiteral("A"),
+        : server({{.id = 1,
+                   .name = QStringLiteral("DUKCAPIL"),
+                   .letter = QStringLiteral("A"),
                    .waiting = 4},
-                  {.id = 2, .name = QStringLiteral("SAMSAT"), .letter = QStringLiteral("B"),
+                  {.id = 2,
+                   .name = QStringLiteral("SAMSAT"),
+                   .letter = QStringLiteral("B"),
                    .waiting = 0}}) {
         printer.setMode(mode);
         KiosSettings settings;
@@ -88,8 +92,7 @@ private slots:
 
         QTRY_COMPARE_WITH_TIMEOUT(k.flow->state(), State::Ready, kWaitMs);
         QVERIFY(!k.window->showsNumber());
-        QTRY_COMPARE_WITH_TIMEOUT(button->text(), QStringLiteral("DUKCAPIL\n5 menunggu"),
-                                  kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(button->text(), QStringLiteral("DUKCAPIL\n5 menunggu"), kWaitMs);
     }
 
     void aDoubleTapOrAHeldKeyIssuesOneTicket() {
@@ -133,10 +136,10 @@ private slots:
     void aPrinterThatCannotPrintIssuesNothing_data() {
         QTest::addColumn<PrinterStandIn::Mode>("mode");
         QTest::addColumn<QString>("says");
-        QTest::newRow("paper out") << PrinterStandIn::Mode::PaperOut
-                                   << QStringLiteral("Kertas tiket habis");
-        QTest::newRow("cover open") << PrinterStandIn::Mode::CoverOpen
-                                    << QStringLiteral("Tutup printer terbuka");
+        QTest::newRow("paper out")
+            << PrinterStandIn::Mode::PaperOut << QStringLiteral("Kertas tiket habis");
+        QTest::newRow("cover open")
+            << PrinterStandIn::Mode::CoverOpen << QStringLiteral("Tutup printer terbuka");
         QTest::newRow("offline") << PrinterStandIn::Mode::Offline
                                  << QStringLiteral("Printer tidak siap");
     }

@@ -6,8 +6,8 @@
 #include <QtTest>
 
 #include "kios/KiosSettings.h"
-#include "printer/TicketLayout.h"
 #include "platform/errors/DeskError.h"
+#include "printer/TicketLayout.h"
 
 namespace {
 

@@ -74,14 +74,11 @@ void TestRogueServer::clearTextLoginRequestGetsNoPassword() {
     RogueServer rogue{RogueServer::AskForClearText{}};
     QVERIFY(rogue.port() > 0);
     DeskFolder folder;
-    Tdm dm;
-    signInTo(dm, rogue);
-    dm.zq1.setSql(QStringLiteral("Call `login_cek`(:vLevel, :vUser, :vPass)"));
-    dm.zq1.bind(QStringLiteral("vLevel"), QStringLiteral("admin_loket"));
-    dm.zq1.bind(QStringLiteral("vUser"), QStringLiteral("petugas1"));
-    dm.zq1.bind(QStringLiteral("vPass"), QStringLiteral("Rahasia-01"));
+    QueueConnection q(Tdm::clientLibraryPath());
+    signInTo(q.connection(), rogue);
 
-    QVERIFY_THROWS_EXCEPTION(DeskError, dm.zq1.open());
+    QVERIFY_THROWS_EXCEPTION(
+        DeskError, q.client().signIn(QStringLiteral("petugas1"), QStringLiteral("Rahasia-01")));
 
     QVERIFY(rogue.requestSent());
     QVERIFY(rogue.query().isEmpty());
