@@ -64,6 +64,35 @@ BEGIN
     RETURN v_bound IS NULL OR (pTenant IS NOT NULL AND v_bound = pTenant);
 END;;
 
+-- The retry rule of the writing procedures (see the top of the file), written once:
+-- desk_lock_wait sets how long a writer waits for a lock (8 seconds), desk_retry_spent tells
+-- its handler whether the attempt that lost was the last of 20, desk_retry_pause waits before
+-- the next attempt, a few milliseconds, longer after each loss. Called outside the writers' transactions (before,
+-- in a handler after the rollback, and between attempts), never inside one.
+DROP PROCEDURE IF EXISTS desk_lock_wait;;
+CREATE PROCEDURE desk_lock_wait()
+    NO SQL
+    SQL SECURITY DEFINER
+BEGIN
+    SET SESSION innodb_lock_wait_timeout = 8;
+END;;
+
+DROP FUNCTION IF EXISTS desk_retry_spent;;
+CREATE FUNCTION desk_retry_spent(pAttempt INT)
+    RETURNS BOOL
+    DETERMINISTIC
+    NO SQL
+    SQL SECURITY DEFINER
+RETURN pAttempt >= 20;;
+
+DROP PROCEDURE IF EXISTS desk_retry_pause;;
+CREATE PROCEDURE desk_retry_pause(IN pAttempt INT)
+    NO SQL
+    SQL SECURITY DEFINER
+BEGIN
+    DO SLEEP(RAND() * 0.002 * pAttempt);
+END;;
+
 -- One row with the account's name, tenant and counter when the login is good; no row otherwise.
 DROP PROCEDURE IF EXISTS login_cek;;
 CREATE PROCEDURE login_cek(
@@ -158,7 +187,7 @@ BEGIN
     SET v_id = CAST(TRIM(vID) AS UNSIGNED);
     SET v_bound = desk_bound_tenant();
 
-    SET SESSION innodb_lock_wait_timeout = 8;
+    CALL desk_lock_wait();
     attempt: LOOP
         SET v_attempt = v_attempt + 1;
         BEGIN
@@ -167,7 +196,7 @@ BEGIN
             BEGIN
                 SET @antrian_hari_by_caller = NULL;
                 ROLLBACK;
-                IF v_attempt >= 20 THEN
+                IF desk_retry_spent(v_attempt) THEN
                     RESIGNAL;
                 END IF;
             END;
@@ -206,7 +235,7 @@ BEGIN
         IF v_done THEN
             LEAVE attempt;
         END IF;
-        DO SLEEP(RAND() * 0.002 * v_attempt);
+        CALL desk_retry_pause(v_attempt);
     END LOOP;
     SET SESSION innodb_lock_wait_timeout = v_lock_wait;
 
@@ -267,7 +296,7 @@ BEGIN
     END IF;
     -- Set before the check: a subquery in a condition reads with shared locks (REPEATABLE
     -- READ), so the check waits for the account's row as the update does.
-    SET SESSION innodb_lock_wait_timeout = 8;
+    CALL desk_lock_wait();
     IF NOT EXISTS (SELECT 1 FROM user_account
                     WHERE user_name = var_user AND user_level = 'admin_loket'
                       AND desk_may_reach(tenant_id)) THEN
@@ -279,7 +308,7 @@ BEGIN
             -- Lost to a concurrent writer: try again (see the top of the file).
             DECLARE EXIT HANDLER FOR 1213
             BEGIN
-                IF v_attempt >= 20 THEN
+                IF desk_retry_spent(v_attempt) THEN
                     RESIGNAL;
                 END IF;
             END;
@@ -291,7 +320,7 @@ BEGIN
         IF v_done THEN
             LEAVE attempt;
         END IF;
-        DO SLEEP(RAND() * 0.002 * v_attempt);
+        CALL desk_retry_pause(v_attempt);
     END LOOP;
     SET SESSION innodb_lock_wait_timeout = v_lock_wait;
 END;;
@@ -325,7 +354,7 @@ BEGIN
     END;
 
     SET v_bound = desk_bound_tenant();
-    SET SESSION innodb_lock_wait_timeout = 8;
+    CALL desk_lock_wait();
     attempt: LOOP
         SET v_attempt = v_attempt + 1;
         BEGIN
@@ -335,7 +364,7 @@ BEGIN
             BEGIN
                 SET @antrian_hari_by_caller = NULL;
                 ROLLBACK;
-                IF v_attempt >= 20 THEN
+                IF desk_retry_spent(v_attempt) THEN
                     RESIGNAL;
                 END IF;
             END;
@@ -369,7 +398,7 @@ BEGIN
         IF v_done THEN
             LEAVE attempt;
         END IF;
-        DO SLEEP(RAND() * 0.002 * v_attempt);
+        CALL desk_retry_pause(v_attempt);
     END LOOP;
     SET SESSION innodb_lock_wait_timeout = v_lock_wait;
 

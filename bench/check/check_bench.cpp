@@ -86,7 +86,7 @@ void deskCheck(benchmark::State& state, BenchDesk& desk) {
     }
     if (desk.boxCount() != boxes) {
         state.SkipWithError(("the desk showed a box: " + desk.lastBox().toStdString()).c_str());
-    } else if (desk.soundCount() != sounds || w.SisaAntrian != BenchOperator::kWaiting) {
+    } else if (desk.soundCount() != sounds || w.state().SisaAntrian != BenchOperator::kWaiting) {
         state.SkipWithError("the desk saw the bench queue change");
     }
 }

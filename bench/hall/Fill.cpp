@@ -76,6 +76,14 @@ void fillHall(const BenchServer& server) {
                    " AND ar_status = 'called' ORDER BY called_at, ar_id");
     }
 
+    // The floor of a check: a procedure of the check's signature, the same rights and a body
+    // that reads nothing, callable by the desk account.
+    runSql(m, std::string("CREATE OR REPLACE PROCEDURE ") + kCallFloorProcedure +
+                  "(IN vTenant MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci)"
+                  " READS SQL DATA SQL SECURITY DEFINER SELECT 1");
+    runSql(m, std::string("GRANT EXECUTE ON PROCEDURE ") + kCallFloorProcedure + " TO '" +
+                  server.deskUser + "'@'%'");
+
     // The single-desk benchmarks' tenant: 30 tickets called, then the waiting ones.
     const std::string t = BenchOperator::kTenant;
     const std::string loket = BenchOperator::kLoket;

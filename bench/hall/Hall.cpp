@@ -169,6 +169,9 @@ bool measureThroughput(const BenchServer& server, const std::vector<int>& deskCo
     for (int desks : deskCounts) {
         const LoopResult floor =
             tightLoop(server, desks, seconds, [](MYSQL* m, int) { selectOne(m); });
+        // What any call costs on a fresh connection: the procedure found and run.
+        const LoopResult callFloorLoop =
+            tightLoop(server, desks, seconds, [](MYSQL* m, int t) { callFloor(m, tenantOf(t)); });
         // The check as the desk sends it, then the same call as a prepared statement, for
         // comparison only.
         const LoopResult check = tightLoop(server, desks, seconds, [](MYSQL* m, int t) {
@@ -183,6 +186,8 @@ bool measureThroughput(const BenchServer& server, const std::vector<int>& deskCo
         });
         const double share = check.perSecond / floor.perSecond;
         const bool met = share >= 0.60;
+        const double callShare = check.perSecond / callFloorLoop.perSecond;
+        const bool callMet = callShare >= 0.80;
         std::printf(
             "  %3d desks: floor %6.0f/s (CPU an op: server %4.0f us, load tool %4.0f us), "
             "check %6.0f/s (server %4.0f us, load tool %4.0f us); prepared-statement check "
@@ -194,8 +199,17 @@ bool measureThroughput(const BenchServer& server, const std::vector<int>& deskCo
             "RESULT throughput desks=%d floor_per_s=%.0f check_per_s=%.0f share=%.2f "
             "target=0.60 %s\n",
             desks, floor.perSecond, check.perSecond, share, met ? "MET" : "MISSED");
-        ok = reportErrors("floor", floor) && reportErrors("check", check) &&
-             reportErrors("prepared-statement check", bound) && ok;
+        std::printf(
+            "  %3d desks: call floor %6.0f/s (CPU an op: server %4.0f us, load tool %4.0f "
+            "us), share of the check %.2f\n",
+            desks, callFloorLoop.perSecond, callFloorLoop.perOp.server, callFloorLoop.perOp.client,
+            callShare);
+        std::printf(
+            "RESULT throughput_call desks=%d call_floor_per_s=%.0f check_per_s=%.0f share=%.2f "
+            "target=0.80 %s\n",
+            desks, callFloorLoop.perSecond, check.perSecond, callShare, callMet ? "MET" : "MISSED");
+        ok = reportErrors("floor", floor) && reportErrors("call floor", callFloorLoop) &&
+             reportErrors("check", check) && reportErrors("prepared-statement check", bound) && ok;
     }
     return ok;
 }
@@ -219,8 +233,9 @@ bool measureLatency(const BenchServer& server, int desks, double seconds, int ca
     for (int d = 0; d < desks; ++d) {
         pool.emplace_back([&, d] {
             const BenchServer desk = server.forDesk(d);
-            const std::string tenant = tenantOf(d);
-            const std::string loket = loketOf(d);
+            const QString tenant = QString::fromStdString(tenantOf(d));
+            const QString loket = QString::fromStdString(loketOf(d));
+            const std::unique_ptr<QueueConnection> client = deskClient(desk);
             ready.arrive_and_wait();
             const auto end = start + std::chrono::duration_cast<Clock::duration>(
                                          std::chrono::duration<double>(seconds));
@@ -232,15 +247,12 @@ bool measureLatency(const BenchServer& server, int desks, double seconds, int ca
                 }
                 try {
                     auto t0 = Clock::now();
-                    Connection c = connectDesk(desk);
-                    const CheckResult r = checkHex(c.get(), tenant);
-                    c.close();
+                    const std::optional<QueueState> r =
+                        QueueOperation(client->client())->check(tenant);
                     checkMs[d].push_back(msSince(t0));
-                    if (r.found && (tick + d) % callEvery == 0) {
+                    if (r && (tick + d) % callEvery == 0) {
                         t0 = Clock::now();
-                        Connection call = connectDesk(desk);
-                        callEntry(call.get(), r.arId, loket);
-                        call.close();
+                        QueueOperation(client->client())->call(r->readyId, loket);
                         callMs[d].push_back(msSince(t0));
                     }
                 } catch (const std::exception& e) {

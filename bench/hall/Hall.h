@@ -6,9 +6,10 @@
 #include "support/BenchServer.h"
 
 // Checks per second of `desks` desks, each a thread that connects, checks its tenant's
-// queue and closes in a tight loop, beside the floor (the same loop with SELECT 1), for
-// each desk count in turn. Prints a line per desk count. Returns false when a loop saw an
-// error; whether the target (checks >= 60% of the floor) is met is printed.
+// queue and closes in a tight loop, beside two floors: the same loop with SELECT 1, and with
+// a CALL of the cheapest procedure (callFloor), for each desk count in turn. Prints a line
+// per desk count and floor. Returns false when a loop saw an error; whether the targets
+// (checks >= 60% of the SELECT 1 floor, >= 80% of the call floor) are met is printed.
 bool measureThroughput(const BenchServer& server, const std::vector<int>& deskCounts,
                        double seconds);
 

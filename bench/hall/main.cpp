@@ -4,7 +4,7 @@
 // the addresses in BENCH_DB_HOSTS (the nodes of a cluster).
 //
 //   hall_load fill                               the hall's data (see Fill.h)
-//   hall_load throughput SECONDS DESKS...        checks/s against the SELECT 1 floor
+//   hall_load throughput SECONDS DESKS...        checks/s against the SELECT 1 and call floors
 //   hall_load latency DESKS SECONDS CALL_EVERY   check latency of desks polling each second
 //
 // The server is the scripts/testdb folder named by BENCH_DB_DIR.

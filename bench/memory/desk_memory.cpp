@@ -59,10 +59,10 @@ int main(int argc, char** argv) {
         TfMain& w = desk.window();
         std::map<int, long> after;
         QObject::connect(w.tmrQueue, &Timer::timeout, &app, [&] {
-            if (w.CheckCounter % kStep == 0 && !after.contains(w.CheckCounter)) {
-                after[w.CheckCounter] = residentKiB();
+            if (w.state().CheckCounter % kStep == 0 && !after.contains(w.state().CheckCounter)) {
+                after[w.state().CheckCounter] = residentKiB();
             }
-            if (w.CheckCounter >= checks) {
+            if (w.state().CheckCounter >= checks) {
                 w.tmrQueue->setEnabled(false);
                 QApplication::quit();
             }
@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
         if (desk.boxCount() != 0) {
             throw std::runtime_error("the desk showed a box: " + desk.lastBox().toStdString());
         }
-        if (desk.soundCount() != 0 || w.SisaAntrian != BenchOperator::kWaiting) {
+        if (desk.soundCount() != 0 || w.state().SisaAntrian != BenchOperator::kWaiting) {
             throw std::runtime_error("the bench queue changed while the desk checked it");
         }
 

@@ -5,6 +5,11 @@
 //   min_window          shows an empty 598x559 window until it is closed or killed
 //   min_window --rss    once the window has been drawn and half a second has passed,
 //                       prints "rss_kib N" (VmRSS of /proc/self/status) and quits
+//
+// Built a second time as min_window_connected (MIN_WINDOW_CONNECTS): the least a desk
+// does, which makes a trial connection before its window shows. It connects once to the
+// bench server (BENCH_DB_DIR) as the desks do, with TLS as BENCH_TLS_CA or BENCH_TLS say,
+// closes, then shows the window; it ends with status 1 when the connection fails.
 
 #include <QApplication>
 #include <QTimer>
@@ -12,6 +17,11 @@
 #include <cstdio>
 
 #include "support/ProcessStats.h"
+#ifdef MIN_WINDOW_CONNECTS
+#include <stdexcept>
+
+#include "support/Client.h"
+#endif
 
 namespace {
 
@@ -42,6 +52,14 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     Window window(argc > 1 && QByteArray(argv[1]) == "--rss");
     window.resize(598, 559);
+#ifdef MIN_WINDOW_CONNECTS
+    try {
+        connectDesk(BenchServer::fromEnvironment()).close();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "min_window_connected: %s\n", e.what());
+        return 1;
+    }
+#endif
     window.show();
     return app.exec();
 }

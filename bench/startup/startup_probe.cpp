@@ -8,7 +8,7 @@
 // Each program runs once to warm the caches, then REPS times, the programs taking turns.
 // A program runs in its own folder with its output dropped, and is ended with SIGTERM once
 // its memory was read. Prints every run, the medians, and the first program's median over
-// the second's.
+// each other program's.
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xdamage.h>
@@ -243,11 +243,11 @@ int main(int argc, char** argv) {
                 p.name.c_str(), median(p.mappedMs), median(p.drawnMs), median(p.cpuMs),
                 median(p.rssKiB), reps);
         }
-        if (programs.size() >= 2) {
-            const double ratio = median(programs[0].drawnMs) / median(programs[1].drawnMs);
+        for (size_t i = 1; i < programs.size(); ++i) {
+            const double ratio = median(programs[0].drawnMs) / median(programs[i].drawnMs);
             std::printf("RESULT startup ratio %s/%s drawn=%.2f mapped=%.2f target=1.5 %s\n",
-                        programs[0].name.c_str(), programs[1].name.c_str(), ratio,
-                        median(programs[0].mappedMs) / median(programs[1].mappedMs),
+                        programs[0].name.c_str(), programs[i].name.c_str(), ratio,
+                        median(programs[0].mappedMs) / median(programs[i].mappedMs),
                         ratio <= 1.5 ? "MET" : "MISSED");
         }
         return 0;

@@ -2,10 +2,10 @@
 #pragma once
 
 #include <QString>
-#include <QTemporaryDir>
 #include <memory>
 
 #include "support/BenchServer.h"
+#include "support/TestSupport.h"
 
 class Tdm;
 class TfMain;
@@ -30,16 +30,17 @@ public:
     void silenceNextCue();
 
     TfMain& window() { return *m_window; }
-    int boxCount() const { return m_boxes; }
-    const QString& lastBox() const { return m_lastBox; }
+    int boxCount() const { return m_boxes.count(); }
+    QString lastBox() const {
+        return m_boxes.boxes.isEmpty() ? QString() : m_boxes.boxes.last().text;
+    }
     int soundCount() const { return m_sounds; }
 
 private:
-    QTemporaryDir m_folder;
+    DeskFolder m_folder;
+    BoxRecorder m_boxes;
     QString m_previousDir;
     std::unique_ptr<Tdm> m_dm;
     std::unique_ptr<TfMain> m_window;
-    int m_boxes = 0;
-    QString m_lastBox;
     int m_sounds = 0;
 };

@@ -21,6 +21,9 @@ BenchServer BenchServer::fromEnvironment() {
     if (const char* ca = std::getenv("BENCH_TLS_CA")) {
         server.tlsCa = ca;
     }
+    if (const char* tls = std::getenv("BENCH_TLS")) {
+        server.tlsPrefer = std::string(tls) == "prefer";
+    }
     if (const char* hosts = std::getenv("BENCH_DB_HOSTS")) {
         std::istringstream words(hosts);
         for (std::string host; words >> host;) {

@@ -15,8 +15,12 @@ struct BenchServer {
     std::string deskPassword = "desk-test-password";
     std::string database = "antrian";
     int pid = 0;  // mariadbd, from the folder's pid file
-    // BENCH_TLS_CA: desks connect with TLS, verified against this CA file; empty: in clear.
+    // BENCH_TLS_CA: desks connect with TLS, verified against this CA file; empty: in clear,
+    // unless tlsPrefer.
     std::string tlsCa;
+    // BENCH_TLS=prefer: desks ask for TLS without verifying the server, as a desk whose
+    // configuration has no tls key does.
+    bool tlsPrefer = false;
     // BENCH_DB_HOSTS: the addresses the hall's desks are spread over, desk d on the
     // (d mod n)-th (the nodes of a cluster); empty: every desk on `host`.
     std::vector<std::string> hosts;

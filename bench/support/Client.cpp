@@ -4,6 +4,10 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "data/DbConnection.h"
+#include "data/DbQuery.h"
+#include "queue/ConnectionSettings.h"
+
 namespace {
 
 [[noreturn]] void fail(MYSQL* mysql) {
@@ -90,16 +94,9 @@ void drainText(MYSQL* mysql) {
     }
 }
 
-// A value as the desk sends it: a hex literal of its bytes with a character-set introducer.
+// A value as the desk sends it.
 std::string literal(const std::string& value) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string text = "_utf8mb4 X'";
-    for (const unsigned char c : value) {
-        text += kDigits[c >> 4];
-        text += kDigits[c & 0xf];
-    }
-    text += '\'';
-    return text;
+    return DbQuery::literal(QString::fromStdString(value)).toStdString();
 }
 
 }  // namespace
@@ -111,18 +108,34 @@ void Connection::close() {
     }
 }
 
+std::unique_ptr<QueueConnection> deskClient(const BenchServer& server) {
+    // The client library the process links, as the installed desk loads the system's.
+    auto desk = std::make_unique<QueueConnection>(QStringLiteral("libmariadb.so.3"));
+    ConnectionSettings s;
+    s.server = QString::fromStdString(server.host);
+    s.port = QString::number(server.port);
+    s.user = QString::fromStdString(server.deskUser);
+    s.password = QString::fromStdString(server.deskPassword);
+    s.database = QString::fromStdString(server.database);
+    s.tls = QStringLiteral("off");
+    s.tlsCa = QString::fromStdString(server.tlsCa);
+    desk->client().apply(s);
+    return desk;
+}
+
 Connection connectDesk(const BenchServer& server) {
     Connection c(mysql_init(nullptr));
     if (c.get() == nullptr) {
         throw std::runtime_error("mysql_init: out of memory");
     }
-    const unsigned connectTimeout = 5;
-    const unsigned ioTimeout = 10;
+    const unsigned connectTimeout = DbConnection::kConnectTimeout;
+    const unsigned readTimeout = DbConnection::kReadTimeout;
+    const unsigned writeTimeout = DbConnection::kWriteTimeout;
     const unsigned protocol = MYSQL_PROTOCOL_TCP;
     const unsigned noLocalInfile = 0;
     mysql_optionsv(c.get(), MYSQL_OPT_CONNECT_TIMEOUT, &connectTimeout);
-    mysql_optionsv(c.get(), MYSQL_OPT_READ_TIMEOUT, &ioTimeout);
-    mysql_optionsv(c.get(), MYSQL_OPT_WRITE_TIMEOUT, &ioTimeout);
+    mysql_optionsv(c.get(), MYSQL_OPT_READ_TIMEOUT, &readTimeout);
+    mysql_optionsv(c.get(), MYSQL_OPT_WRITE_TIMEOUT, &writeTimeout);
     mysql_optionsv(c.get(), MYSQL_OPT_PROTOCOL, &protocol);
     mysql_optionsv(c.get(), MYSQL_OPT_LOCAL_INFILE, &noLocalInfile);
     mysql_optionsv(c.get(), MYSQL_SET_CHARSET_NAME, "utf8mb4");
@@ -130,6 +143,9 @@ Connection connectDesk(const BenchServer& server) {
         const my_bool verify = 1;
         mysql_optionsv(c.get(), MYSQL_OPT_SSL_CA, server.tlsCa.c_str());
         mysql_optionsv(c.get(), MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &verify);
+    } else if (server.tlsPrefer) {
+        const my_bool enforce = 1;
+        mysql_optionsv(c.get(), MYSQL_OPT_SSL_ENFORCE, &enforce);
     }
     if (!mysql_real_connect(c.get(), server.host.c_str(), server.deskUser.c_str(),
                             server.deskPassword.c_str(), server.database.c_str(), server.port,
@@ -222,10 +238,8 @@ void selectOne(MYSQL* mysql) {
     drainText(mysql);
 }
 
-void callEntry(MYSQL* mysql, unsigned long long arId, const std::string& loket) {
-    const std::string sql =
-        "CALL admloket_call_new(" + literal(std::to_string(arId)) + ", " + literal(loket) + ")";
-    runSql(mysql, sql);
+void callFloor(MYSQL* mysql, const std::string& tenant) {
+    runSql(mysql, std::string("CALL ") + kCallFloorProcedure + "(" + literal(tenant) + ")");
 }
 
 void runSql(MYSQL* mysql, const std::string& sql) {

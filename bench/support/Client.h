@@ -3,8 +3,10 @@
 
 #include <mysql.h>
 
+#include <memory>
 #include <string>
 
+#include "queue/QueueConnection.h"
 #include "support/BenchServer.h"
 
 // A Connector/C connection that closes itself.
@@ -24,9 +26,14 @@ private:
     MYSQL* m_mysql = nullptr;
 };
 
-// Connects the way a desk does: TCP to server.host with the desk account, the desk's
-// connect, read and write timeouts, utf8mb4, no LOCAL INFILE, multiple results.
-// Throws std::runtime_error with the library's message.
+// A stand-in desk: the desks' queue client with a connection of its own, pointed at
+// server.host with the desk account, TLS verified against server.tlsCa when there is one and
+// off otherwise. Its calls are made as the desk makes them.
+std::unique_ptr<QueueConnection> deskClient(const BenchServer& server);
+
+// The floors: plain Connector/C, connected as the desk's data layer connects (TCP to
+// server.host with the desk account, its connect, read and write timeouts, utf8mb4, no LOCAL
+// INFILE, multiple results). Throws std::runtime_error with the library's message.
 Connection connectDesk(const BenchServer& server);
 // Root through the server's socket, several statements to a query.
 Connection connectRoot(const BenchServer& server);
@@ -43,13 +50,14 @@ struct CheckResult {
 // unbuffered.
 CheckResult checkBound(MYSQL* mysql, const std::string& tenant);
 // The check as the desk sends it: one text query with the tenant as a hex literal with a
-// character-set introducer, read unbuffered.
+// character-set introducer (the data layer's), read unbuffered.
 CheckResult checkHex(MYSQL* mysql, const std::string& tenant);
 // SELECT 1 as a text query.
 void selectOne(MYSQL* mysql);
-// Calls a ticket to a counter as the desk does (admloket_call_new, both values as hex
-// literals of a text query); the result row is read and dropped.
-void callEntry(MYSQL* mysql, unsigned long long arId, const std::string& loket);
+// The cheapest CALL: the procedure kCallFloorProcedure (hall_load fill makes it; its body is
+// SELECT 1) with the tenant as the check sends it, read unbuffered.
+void callFloor(MYSQL* mysql, const std::string& tenant);
+constexpr const char* kCallFloorProcedure = "bench_call_floor";
 
 // Runs SQL text, reading and dropping every result; throws on an error.
 void runSql(MYSQL* mysql, const std::string& sql);

@@ -4,8 +4,6 @@
 #include "app/Application.h"
 #include "data/Tdm.h"
 #include "desk/TfMain.h"
-#include "dialogs/TfConnectionConfig.h"
-#include "dialogs/TfPassword.h"
 #include "platform/widgets/FontWarmUp.h"
 
 int main(int argc, char** argv) {
@@ -17,10 +15,7 @@ int main(int argc, char** argv) {
     // The data module first: it fixes where the client library is loaded from.
     Tdm dm;
     TfMain fMain(dm);
-    // One hidden instance of each settings dialog, as the desk keeps them; every opening
-    // makes a fresh one.
-    fMain.fConnectionConfig = new TfConnectionConfig(fMain, &fMain);
-    fMain.fPassword = new TfPassword(fMain, &fMain);
+    fMain.createHiddenDialogs();
     fMain.showAtStartup();
     return app.exec();
 }

@@ -3,7 +3,10 @@
 
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <algorithm>
+#include <cctype>
 
+#include "data/DbError.h"
 #include "data/DbLog.h"
 #include "data/DbQuery.h"
 #include "data/MariaDbApi.h"
@@ -11,6 +14,9 @@
 #include "platform/errors/DeskError.h"
 
 namespace {
+
+// The login methods of the service's accounts (server/desk_account.sql).
+constexpr char kLoginMethods[] = "mysql_native_password,client_ed25519";
 
 enum class TlsMode { Off, Prefer, Require };
 
@@ -27,6 +33,30 @@ TlsMode tlsMode(const QString& text) {
     // A mistyped value must neither weaken the connection nor pass unnoticed.
     throw DeskError(
         QStringLiteral("Invalid tls setting \"%1\": use off, prefer or require").arg(text));
+}
+
+// The pinned certificate as the client library compares it: the SHA-1 digest of the server's
+// certificate in hex, here with or without colons, in either case. Connector/C 3.3 checks SHA-1
+// fingerprints only, so a SHA-256 one is refused with a message rather than never matching.
+QByteArray certificateFingerprint(const QString& text) {
+    if (text.isEmpty()) {
+        return {};
+    }
+    QByteArray hex = text.trimmed().toLatin1().toUpper();
+    hex.replace(':', QByteArray());
+    const bool isHex =
+        std::all_of(hex.cbegin(), hex.cend(), [](char c) { return std::isxdigit(c) != 0; });
+    if (isHex && hex.size() == 40) {
+        return hex;
+    }
+    if (isHex && hex.size() == 64) {
+        throw DeskError(QStringLiteral(
+            "Invalid tls_fingerprint: this client library checks SHA-1 fingerprints only "
+            "(openssl x509 -noout -fingerprint -sha1 -in server-cert.pem)"));
+    }
+    throw DeskError(QStringLiteral("Invalid tls_fingerprint \"%1\": give the SHA-1 fingerprint "
+                                   "of the server's certificate (40 hex digits)")
+                        .arg(text));
 }
 
 qint64 msSince(const QElapsedTimer& timer) {
@@ -139,8 +169,10 @@ void DbConnection::connect() {
         throw DeskError(QStringLiteral("Cannot read the CA file \"%1\" (tls_ca)").arg(caPath));
     }
     const QByteArray ca = caPath.toLocal8Bit();
-    // A CA file asks for a verified server, whatever the mode says.
-    const TlsMode tls = ca.isEmpty() ? tlsMode(param(QStringLiteral("TLS"))) : TlsMode::Require;
+    const QByteArray fingerprint = certificateFingerprint(param(QStringLiteral("TLS_FINGERPRINT")));
+    // A CA file or a pinned certificate asks for a verified server, whatever the mode says.
+    const bool verified = !ca.isEmpty() || !fingerprint.isEmpty();
+    const TlsMode tls = verified ? TlsMode::Require : tlsMode(param(QStringLiteral("TLS")));
     const QByteArray host = param(QStringLiteral("Server")).toUtf8();
     const QByteArray user = param(QStringLiteral("User_Name")).toUtf8();
     QString passwordText = param(QStringLiteral("Password"));
@@ -168,6 +200,9 @@ void DbConnection::connect() {
     api.options(mysql, MYSQL_OPT_PROTOCOL, &protocol);
     api.options(mysql, MYSQL_OPT_LOCAL_INFILE, &localInfile);
     api.options(mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    // Only the login methods the service's accounts use: a server that asks for another (the
+    // clear-text one above all) gets nothing.
+    api.options(mysql, MARIADB_OPT_RESTRICTED_AUTH, kLoginMethods);
     if (tls != TlsMode::Off) {
         // Asks for TLS; without verification the library goes on in clear when the server
         // does not offer it, which "require" refuses below.
@@ -178,6 +213,11 @@ void DbConnection::connect() {
         const my_bool verify = 1;
         api.options(mysql, MYSQL_OPT_SSL_CA, ca.constData());
         api.options(mysql, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &verify);
+    }
+    if (!fingerprint.isEmpty()) {
+        // Checked by the library during the handshake, before the login is sent; it also
+        // refuses a server that offers no TLS at all.
+        api.options(mysql, MARIADB_OPT_TLS_PEER_FP, fingerprint.constData());
     }
 
     QElapsedTimer timer;
@@ -192,7 +232,7 @@ void DbConnection::connect() {
         api.close(mysql);
         qCDebug(lcDb).noquote() << "connect to" << target() << "failed after" << msSince(timer)
                                 << "us: error" << code << message;
-        throw DeskError(message);
+        throw DbError(code, message);
     }
     const char* cipher = api.get_ssl_cipher(mysql);
     if (tls == TlsMode::Require && !cipher) {

@@ -29,7 +29,9 @@ private:
 // TLS is "off", "prefer" (also when absent: encrypted whenever the server offers it) or
 // "require" (the server must offer it, or the attempt fails before any call is sent). TLS_CA
 // names a PEM file of certificate authorities; with it the connection requires TLS and
-// verifies the server's certificate and host name against that file.
+// verifies the server's certificate and host name against that file. TLS_FINGERPRINT pins
+// the server's certificate by its SHA-1 fingerprint; it too requires TLS. Logins use only the
+// methods of the service's accounts (native password, ed25519).
 class DbConnection {
 public:
     // Waits of the client library, in seconds: an unreachable or frozen server fails the

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "data/DbConnection.h"
+#include "data/DbError.h"
 #include "data/DbLog.h"
 #include "data/MariaDbApi.h"
 #include "data/Wipe.h"
@@ -141,14 +142,39 @@ void DbQuery::execute() {
 }
 
 QByteArray DbQuery::literal(const QString& value) {
+    // Written into one buffer of its final size: no temporary holds the value's hex.
+    static constexpr char kPrefix[] = "_utf8mb4 X'";
+    static constexpr char kDigits[] = "0123456789abcdef";
     QByteArray utf8 = value.toUtf8();
-    QByteArray text = "_utf8mb4 X'" + utf8.toHex() + '\'';
+    const qsizetype prefix = qsizetype(sizeof(kPrefix)) - 1;
+    QByteArray text(prefix + utf8.size() * 2 + 1, Qt::Uninitialized);
+    char* out = text.data();
+    memcpy(out, kPrefix, static_cast<size_t>(prefix));
+    out += prefix;
+    for (const char c : std::as_const(utf8)) {
+        const auto byte = static_cast<unsigned char>(c);
+        *out++ = kDigits[byte >> 4];
+        *out++ = kDigits[byte & 0xf];
+    }
+    *out = '\'';
     wipe(utf8);
     return text;
 }
 
 QByteArray DbQuery::callText() const {
-    QByteArray text = m_pieces.first();
+    // Room for the longest text up front, so that growing never leaves a copy of a value's
+    // hex in a freed buffer: a UTF-16 unit is at most three UTF-8 bytes, six hex digits.
+    qsizetype room = 0;
+    for (const QByteArray& piece : m_pieces) {
+        room += piece.size();
+    }
+    for (const qsizetype index : m_order) {
+        const std::optional<QString>& value = m_params.at(index).value;
+        room += value ? 12 + value->size() * 6 : 4;
+    }
+    QByteArray text;
+    text.reserve(room);
+    text += m_pieces.first();
     for (qsizetype i = 0; i < m_order.size(); ++i) {
         const std::optional<QString>& value = m_params.at(m_order.at(i)).value;
         if (!value) {
@@ -176,23 +202,25 @@ QString DbQuery::scrubbed(QString message) const {
 
 void DbQuery::run(bool wantResult) {
     close();
+    m_resentUnsure = false;
     m_connection.openForQuery();
     const MariaDbApi& api = m_connection.api();
     MYSQL* mysql = m_connection.handle();
     QElapsedTimer timer;
     timer.start();
     auto fail = [&]() {
+        const unsigned code = api.errno_(mysql);
         QString message = QString::fromUtf8(api.error(mysql));
         qCDebug(lcDb).noquote() << "call" << m_sql << "failed after" << timer.nsecsElapsed() / 1000
-                                << "us: error" << api.errno_(mysql) << scrubbed(message);
+                                << "us: error" << code << scrubbed(message);
         if (message.isEmpty()) {
             // The library says nothing of an answer it could not read (see sentAgainAfter).
             message = QStringLiteral("The server gave no answer to the call (error %1): %2")
-                          .arg(api.errno_(mysql))
+                          .arg(code)
                           .arg(m_sql);
         }
         close();
-        throw DeskError(message);
+        throw DbError(code, message);
     };
 
     // A deadlock answer (1213) means the server rolled the call's work back whole; on a
@@ -215,9 +243,13 @@ void DbQuery::run(bool wantResult) {
         if (sent) {
             break;
         }
-        if (!sentAgainAfter(api.errno_(mysql)) || attempt == kResends) {
+        const unsigned error = api.errno_(mysql);
+        const bool again =
+            m_resend == Resend::DeadlocksOnly ? error == kDeadlock : sentAgainAfter(error);
+        if (!again || attempt == kResends) {
             fail();
         }
+        m_resentUnsure = m_resentUnsure || error != kDeadlock;
         qCDebug(lcDb).noquote() << "call" << m_sql << "answered with error" << api.errno_(mysql)
                                 << "before any result, sent again";
         QThread::msleep(resendPauseMs(attempt));

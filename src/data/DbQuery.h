@@ -37,6 +37,14 @@ public:
     // on a busy cluster spread out.
     static unsigned long resendPauseMs(int attempt);
 
+    // Which failed calls are sent again: those of sentAgainAfter, or deadlocks only, for a
+    // call whose work must not be done twice when an earlier attempt may have landed.
+    enum class Resend { AsTheDesk, DeadlocksOnly };
+    void setResend(Resend rule) { m_resend = rule; }
+    // Whether the last run sent its call again after an answer without a code, so that an
+    // earlier attempt may have done its work too.
+    bool resentUnsure() const { return m_resentUnsure; }
+
     explicit DbQuery(DbConnection& connection);
     ~DbQuery();
     DbQuery(const DbQuery&) = delete;
@@ -94,6 +102,8 @@ private:
     QList<qsizetype> m_order;
     QList<Param> m_params;
     bool m_active = false;
+    Resend m_resend = Resend::AsTheDesk;
+    bool m_resentUnsure = false;
     QStringList m_fields;
     QList<Row> m_rows;
     qsizetype m_row = 0;

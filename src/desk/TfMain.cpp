@@ -33,6 +33,7 @@
 #include "platform/widgets/StarEcho.h"
 #include "platform/widgets/StatusBar.h"
 #include "platform/widgets/StringGrid.h"
+#include "queue/ConnectionSettings.h"
 #include "settings/IniFile.h"
 #include "settings/Provisioning.h"
 
@@ -88,7 +89,8 @@ QAccessibleInterface* windowInterface(const QString& className, QObject* object)
 
 }  // namespace
 
-TfMain::TfMain(Tdm& dataModule, QWidget* parent) : QWidget(parent), dm(dataModule) {
+TfMain::TfMain(Tdm& dataModule, QWidget* parent)
+    : QWidget(parent), m_queue(dataModule.fd, dataModule.zq1) {
     [[maybe_unused]] static const bool accessible = [] {
         QAccessible::installFactory(windowInterface);
         return true;
@@ -275,6 +277,20 @@ void TfMain::FormCreate() {
     Provisioning::provision();
 }
 
+void TfMain::createHiddenDialogs() {
+    m_dialogs.fConnectionConfig = new TfConnectionConfig(*this, this);
+    m_dialogs.fPassword = new TfPassword(*this, this);
+}
+
+template <typename Dialog>
+void TfMain::openModal(QPointer<Dialog>& latest, Dialog* dialog, const QString& caption) {
+    // Every dialog lives for one opening: the modal loop frees it when it ends.
+    latest = dialog;
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(caption);
+    dialog->exec();
+}
+
 void TfMain::showAtStartup() {
     FormShow();
     centreOnScreen(*this);
@@ -284,11 +300,10 @@ void TfMain::showAtStartup() {
 
 void TfMain::FormShow() {
     ServerConnect();
-    ProbeServer(iniServerName, iniPort, idcmpclnt1, ServerStatus);
-    if (ServerStatus != 0) {
+    ProbeServer(m_state.iniServerName, m_state.iniPort, idcmpclnt1, m_state.ServerStatus);
+    if (m_state.ServerStatus != 0) {
         try {
-            dm.fd.close();
-            dm.fd.open();
+            m_queue.tryConnection();
         } catch (const std::exception&) {
             // The operator learns of it when the sign-in fails.
         }
@@ -301,13 +316,10 @@ void TfMain::FormShow() {
 }
 
 void TfMain::openConnectionSettings() {
-    // Made for this opening and freed after it, so openings leave nothing behind.
-    auto dialog = std::make_unique<TfConnectionConfig>(*this, this);
-    fConnectionConfig = dialog.get();
-    dialog->setWindowTitle(QStringLiteral("Pengaturan Koneksi Database"));
-    dialog->fill(iniServerName, iniPort);
+    auto* dialog = new TfConnectionConfig(*this, this);
+    dialog->fill(m_state.iniServerName, m_state.iniPort);
     centreOnScreen(*dialog);
-    dialog->exec();
+    openModal(m_dialogs.fConnectionConfig, dialog, QStringLiteral("Pengaturan Koneksi Database"));
 }
 
 void TfMain::FormResize() {
@@ -328,7 +340,7 @@ void TfMain::keyPressEvent(QKeyEvent* event) {
 }
 
 void TfMain::FormKeyDown(int virtualKey) {
-    if (LoginState != QLatin1String("LI")) {
+    if (m_state.LoginState != QLatin1String("LI")) {
         return;
     }
     if (virtualKey == kVkF9) {
@@ -366,41 +378,37 @@ void TfMain::applyDialogFrame() {
 // Database access
 
 void TfMain::ServerConnect() {
-    IniFile = std::make_unique<::IniFile>(Provisioning::configurationFile());
+    ::IniFile file(Provisioning::configurationFile());
     try {
-        const QString section = QStringLiteral("connections");
-        iniServerName = IniFile->readString(section, QStringLiteral("server"));
-        iniUsername = IniFile->readString(section, QStringLiteral("user"));
-        iniPassword = IniFile->readString(section, QStringLiteral("password"));
-        iniDatabase = IniFile->readString(section, QStringLiteral("database"));
-        iniPort = IniFile->readString(section, QStringLiteral("port"));
+        ConnectionSettings settings = ConnectionSettings::read(file);
+        m_state.iniServerName = settings.server;
+        m_state.iniUsername = settings.user;
+        m_state.iniPassword = settings.password;
+        m_state.iniDatabase = settings.database;
+        m_state.iniPort = settings.port;
         // Without the file there is nothing to apply: the connection and the timer keep what
         // they had. With it, every valid setting is applied: a mistyped interval must not
         // leave the connection pointed at the server of an earlier pass, or at the built-in
         // host; it only keeps the timer's interval.
         if (QFileInfo(Provisioning::configurationFile()).isFile()) {
-            dm.fd.setDriverName(QStringLiteral("MySQL"));
-            dm.fd.setParam(QStringLiteral("Server"), iniServerName);
-            dm.fd.setParam(QStringLiteral("Database"), iniDatabase);
-            dm.fd.setParam(QStringLiteral("User_Name"), iniUsername);
-            dm.fd.setParam(QStringLiteral("Password"), iniPassword);
-            dm.fd.setParam(QStringLiteral("Port"), iniPort);
-            dm.fd.setParam(QStringLiteral("TLS"),
-                           IniFile->readString(section, QStringLiteral("tls")));
-            dm.fd.setParam(QStringLiteral("TLS_CA"),
-                           IniFile->readString(section, QStringLiteral("tls_ca")));
-            queueInterval =
-                strToInt(IniFile->readString(QStringLiteral("queue"), QStringLiteral("interval")));
-            tmrQueue->setInterval(queueInterval);
+            m_queue.apply(settings);
+            settings.wipePassword();
+            m_state.queueInterval =
+                strToInt(file.readString(QStringLiteral("queue"), QStringLiteral("interval")));
+            tmrQueue->setInterval(m_state.queueInterval);
         }
     } catch (const std::exception&) {
         // A broken configuration shows up as the failure of the operation's own call.
     }
-    IniFile.reset();
+}
+
+void TfMain::connectionSaved(const QString& server, const QString& port) {
+    m_state.iniServerName = server;
+    m_state.iniPort = port;
 }
 
 void TfMain::ServerClose() {
-    dm.fd.close();
+    m_queue.close();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -408,32 +416,21 @@ void TfMain::ServerClose() {
 
 void TfMain::btLoginClick() {
     ServerConnect();
-    int rows = 0;
+    bool found = false;
     try {
-        dm.zq1.close();
-        dm.zq1.setSql(QStringLiteral("Call `login_cek`(:vLevel, :vUser, :vPass)"));
-        dm.zq1.bind(QStringLiteral("vLevel"), QStringLiteral("admin_loket"));
-        dm.zq1.bind(QStringLiteral("vUser"), lbeUsername->text());
-        dm.zq1.bind(QStringLiteral("vPass"), lbePassword->text());
-        dm.zq1.open();
-        rows = dm.zq1.recordCount();
-        sb1->setPanelText(
-            1, QStringLiteral("User : ") + dm.zq1.fieldText(QStringLiteral("user_fullname")));
-        const QString tenantId = dm.zq1.fieldText(QStringLiteral("tenant_id"));
-        sb1->setPanelText(2, QStringLiteral("Tenant Id : ") + tenantId);
-        const QString urusan = dm.zq1.fieldText(QStringLiteral("tenant_urusan"));
-        const QString nama = dm.zq1.fieldText(QStringLiteral("tenant_nama"));
-        const QString tenantLabel = urusan.isEmpty() ? nama : nama + QStringLiteral(" - ") + urusan;
-        pnlNamaLoket->setCaption(QStringLiteral("Loket ") +
-                                 dm.zq1.fieldText(QStringLiteral("user_loket")) +
-                                 QStringLiteral(" | ") + tenantLabel);
-        user_username = dm.zq1.fieldText(QStringLiteral("user_name"));
-        user_tenant = dm.zq1.fieldText(QStringLiteral("tenant_id"));
-        user_loket = dm.zq1.fieldText(QStringLiteral("user_loket"));
-        // The typed password is not kept in the query after the call.
-        dm.zq1.bind(QStringLiteral("vPass"), QString());
+        const std::optional<QueueOperator> answer =
+            m_queue.signIn(lbeUsername->text(), lbePassword->text());
+        found = answer.has_value();
+        // Without a row every column reads as empty, and so does the operator.
+        const QueueOperator op = answer.value_or(QueueOperator{});
+        sb1->setPanelText(1, QStringLiteral("User : ") + op.fullName);
+        sb1->setPanelText(2, QStringLiteral("Tenant Id : ") + op.tenantId);
+        pnlNamaLoket->setCaption(QStringLiteral("Loket ") + op.loket + QStringLiteral(" | ") +
+                                 op.tenantLabel());
+        m_state.user_username = op.userName;
+        m_state.user_tenant = op.tenantId;
+        m_state.user_loket = op.loket;
     } catch (const std::exception& e) {
-        dm.zq1.bind(QStringLiteral("vPass"), QString());
         MessageBox::warning(
             QStringLiteral(
                 "Gagal terhubung ke server!Silahkan cek pengaturan IP Server di folder ") +
@@ -442,7 +439,7 @@ void TfMain::btLoginClick() {
         return;
     }
     ServerClose();
-    if (rows < 1) {
+    if (!found) {
         MessageBox::warning(
             QStringLiteral("Login gagal, periksa username, password dan pastikan user aktif!"));
         return;
@@ -462,7 +459,7 @@ void TfMain::lbePasswordKeyPress(QChar key) {
 }
 
 void TfMain::SuksesLogin() {
-    LoginState = QStringLiteral("LI");
+    m_state.LoginState = QStringLiteral("LI");
     pnlNamaLoket->show();
     pnlButton->show();
     pnlFooter->show();
@@ -490,9 +487,9 @@ void TfMain::btnLogoutClick() {
     }
     btnStart->setText(QStringLiteral("Start"));
     tmrQueue->setEnabled(false);
-    LoginState = QStringLiteral("LO");
-    SisaAntrian = 0;
-    CheckCounter = 0;
+    m_state.LoginState = QStringLiteral("LO");
+    m_state.SisaAntrian = 0;
+    m_state.CheckCounter = 0;
     lbeUsername->setFocus();
 }
 
@@ -518,26 +515,21 @@ void TfMain::tmrQueueTimer() {
         return;
     }
     btnCheckClick();
-    ++CheckCounter;
-    sb1->setPanelText(3, QStringLiteral("Check count : ") + QString::number(CheckCounter));
+    ++m_state.CheckCounter;
+    sb1->setPanelText(3, QStringLiteral("Check count : ") + QString::number(m_state.CheckCounter));
 }
 
 void TfMain::btnCheckClick() {
     ServerConnect();
     try {
-        dm.zq1.close();
-        dm.zq1.setSql(QStringLiteral("Call `admloket_notyetcalled_cek`(:vTenant)"));
-        dm.zq1.bind(QStringLiteral("vTenant"), user_tenant);
-        dm.zq1.open();
-        if (dm.zq1.recordCount() >= 1) {
-            SisaAntrian = dm.zq1.fieldInt(QStringLiteral("sisa_antrian"));
-            antrianId = dm.zq1.fieldText(QStringLiteral("ar_id"));
+        if (const std::optional<QueueState> queue = m_queue.check(m_state.user_tenant)) {
+            m_state.SisaAntrian = queue->waiting;
+            m_state.antrianId = queue->readyId;
             const int previous = strToInt(lbSisaAntrian->text());
-            const bool cues = previous < SisaAntrian;
-            lbSisaAntrian->setText(dm.zq1.fieldText(QStringLiteral("sisa_antrian")));
-            lbAntrianTerakhirDipanggil->setText(
-                dm.zq1.fieldText(QStringLiteral("terakhir_dipanggil")));
-            lbAntrianSiapDipanggil->setText(dm.zq1.fieldText(QStringLiteral("siap_dipanggil")));
+            const bool cues = previous < m_state.SisaAntrian;
+            lbSisaAntrian->setText(queue->waitingText);
+            lbAntrianTerakhirDipanggil->setText(queue->lastCalled);
+            lbAntrianSiapDipanggil->setText(queue->ready);
             if (cues) {
                 // The new figures are on screen before the first cue, which blocks the window.
                 pnlStatus->repaint();
@@ -545,20 +537,20 @@ void TfMain::btnCheckClick() {
                 const QString audio = Paths::workingFolder() + QStringLiteral("/audio/");
                 PlayWaveFile(audio + QStringLiteral("notification.wav"));
                 PlayWaveFile(audio + QStringLiteral("antrianbaru.wav"));
-                if (isPlainName(user_loket)) {
-                    PlayWaveFile(audio + user_loket + QStringLiteral(".wav"));
+                if (isPlainName(m_state.user_loket)) {
+                    PlayWaveFile(audio + m_state.user_loket + QStringLiteral(".wav"));
                 }
             }
         } else {
-            SisaAntrian = 0;
-            antrianId.clear();
+            m_state.SisaAntrian = 0;
+            m_state.antrianId.clear();
             lbSisaAntrian->setText(QStringLiteral("0"));
             lbAntrianTerakhirDipanggil->setText(QStringLiteral("-"));
             lbAntrianSiapDipanggil->setText(QStringLiteral("-"));
         }
         // The labels and the banner repaint themselves when what they show changes, right
         // after the check; only a cue, which blocks the window, needs them painted first.
-        if (SisaAntrian != 0) {
+        if (m_state.SisaAntrian != 0) {
             rzl1->setCaption(QStringLiteral("Antrian siap dipanggil!"));
             rzl1->setSegmentOnColor(QColor(0, 255, 0));
         } else {
@@ -585,17 +577,13 @@ void TfMain::PlayWaveFile(const QString& path) {
 // Calling and recall
 
 void TfMain::btnCallClick() {
-    if (SisaAntrian == 0) {
+    if (m_state.SisaAntrian == 0) {
         MessageBox::warning(QStringLiteral("Tidak ada data yang bisa dipanggil!"));
         return;
     }
     ServerConnect();
     try {
-        dm.zq1.close();
-        dm.zq1.setSql(QStringLiteral("Call `admloket_call_new`(:vID, :vLoket)"));
-        dm.zq1.bind(QStringLiteral("vID"), antrianId);
-        dm.zq1.bind(QStringLiteral("vLoket"), user_loket);
-        dm.zq1.open();
+        m_queue.call(m_state.antrianId, m_state.user_loket);
     } catch (const std::exception& e) {
         MessageBox::warning(errorMessage(e));
     }
@@ -604,47 +592,18 @@ void TfMain::btnCallClick() {
 
 void TfMain::btnRecallClick() {
     auto dialog = std::make_unique<TfRecall>(*this, this);
-    fRecall = dialog.get();
-    dialog->setWindowTitle(QStringLiteral("Recall Queue"));
+    m_dialogs.fRecall = dialog.get();
     try {
         ServerConnect();
-        dm.zq1.close();
-        dm.zq1.setSql(QStringLiteral("call antrian_called(:var_tenant)"));
-        dm.zq1.bind(QStringLiteral("var_tenant"), user_tenant);
-        dm.zq1.open();
-        StringGrid* grid = dialog->sgData;
-        if (dm.zq1.recordCount() == 0) {
-            grid->setColCount(1);
-            grid->setRows(1);
-            grid->setFixedCols(0);
-            grid->setFixedRows(0);
-            grid->setColWidth(0, 0);
-        } else {
-            grid->setAutoSize(false);
-            grid->setColCount(3);
-            grid->setRows(dm.zq1.recordCount() + 1);
-            grid->setFixedCols(1);
-            grid->setFixedRows(1);
-            grid->setColWidth(0, 0);
-            grid->setCell(1, 0, QStringLiteral("No. URUT"));
-            grid->setCell(2, 0, QStringLiteral("Waktu Panggil"));
-            dm.zq1.first();
-            while (!dm.zq1.eof()) {
-                const int r = dm.zq1.recNo();
-                grid->setCell(0, r, dm.zq1.fieldText(QStringLiteral("ar_id")));
-                grid->setCell(1, r, dm.zq1.fieldText(QStringLiteral("ar_nomorurut")));
-                grid->setCell(2, r, dm.zq1.fieldText(QStringLiteral("called_at")));
-                dm.zq1.next();
-            }
-            grid->setAutoSize(true);
-        }
+        dialog->fill(m_queue.called(m_state.user_tenant));
     } catch (...) {
+        // The list could not be read: the dialog is never shown, and freed here.
         ServerClose();
         throw;
     }
     ServerClose();
     centreOn(*dialog, *this);
-    dialog->exec();
+    openModal(m_dialogs.fRecall, dialog.release(), QStringLiteral("Recall Queue"));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -652,23 +611,13 @@ void TfMain::btnRecallClick() {
 
 void TfMain::btnChangePasswordClick() {
     auto* dialog = new TfPassword(*this, this);
-    fPassword = dialog;
-    dialog->setWindowTitle(QStringLiteral("Ubah password"));
     centreOnScreen(*dialog);
-    dialog->exec();
+    openModal(m_dialogs.fPassword, dialog, QStringLiteral("Ubah password"));
 }
 
 void TfMain::btnInfoClick() {
     auto* dialog = new TfInfo(this);
-    fInfo = dialog;
-    dialog->setWindowTitle(QStringLiteral("Informasi"));
-    dialog->lb1->setText(windowTitle());
-    dialog->lb3->setText(sb1->panelText(0));
-    dialog->lb4->setText(sb1->panelText(1));
-    dialog->lb5->setText(sb1->panelText(2));
-    for (QLabel* label : {dialog->lb1, dialog->lb3, dialog->lb4, dialog->lb5}) {
-        label->adjustSize();
-    }
+    dialog->fill(windowTitle(), {sb1->panelText(0), sb1->panelText(1), sb1->panelText(2)});
     centreOn(*dialog, *this);
-    dialog->exec();
+    openModal(m_dialogs.fInfo, dialog, QStringLiteral("Informasi"));
 }

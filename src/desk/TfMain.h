@@ -6,10 +6,11 @@
 #include <QWidget>
 #include <memory>
 
+#include "dialogs/DeskAccess.h"
 #include "platform/services/IcmpClient.h"
+#include "queue/QueueClient.h"
 
 class BitmapReadAhead;
-class IniFile;
 class LabeledEdit;
 class LedDisplay;
 class LedLamp;
@@ -26,10 +27,43 @@ class TfPassword;
 class TfRecall;
 class Timer;
 
-// The desk's main window. It owns the state of the desk: the operator identity, the login
-// state, the queue state and the connection settings; the dialogs read and write that state
-// through it.
-class TfMain : public QWidget {
+// The state of the desk, under the names the desk gives it. Only the main window writes it;
+// others read it through TfMain::state().
+struct DeskState {
+    // Operator identity: written by every sign-in that gets an answer, kept by logout.
+    QString user_username;
+    QString user_tenant;
+    QString user_loket;
+    // "LI" while an operator is signed in, "LO" otherwise.
+    QString LoginState;
+
+    // Queue state of the last check.
+    int SisaAntrian = 0;
+    QString antrianId;
+    int CheckCounter = 0;
+
+    // Connection settings, as the last ServerConnect read them.
+    QString iniServerName;
+    QString iniPort;
+    QString iniUsername;
+    QString iniPassword;
+    QString iniDatabase;
+    int queueInterval = 0;
+    // 1 after the last probe got an echo reply, else 0.
+    int ServerStatus = 0;
+};
+
+// The most recent instance of each dialog; empty once it is freed.
+struct DeskDialogs {
+    QPointer<TfConnectionConfig> fConnectionConfig;
+    QPointer<TfPassword> fPassword;
+    QPointer<TfRecall> fRecall;
+    QPointer<TfInfo> fInfo;
+};
+
+// The desk's main window: sign-in, the queue monitor, calling and recall, on top of the
+// queue client. It owns the state of the desk; the dialogs reach it only through DeskAccess.
+class TfMain : public QWidget, public DeskAccess {
     Q_OBJECT
 public:
     static constexpr int kClientWidth = 598;
@@ -40,8 +74,15 @@ public:
     explicit TfMain(Tdm& dm, QWidget* parent = nullptr);
     ~TfMain() override;
 
+    // One hidden instance each of the connection settings and password dialogs, made at
+    // start-up and never shown: every opening makes a fresh one.
+    void createHiddenDialogs();
     // The first showing: the on-show steps, then the window comes onto the screen.
     void showAtStartup();
+
+    // What the desk holds, read-only.
+    const DeskState& state() const { return m_state; }
+    const DeskDialogs& dialogs() const { return m_dialogs; }
 
     // Handlers of the window.
     void FormCreate();
@@ -69,32 +110,16 @@ public:
     void btnChangePasswordClick();
     void btnInfoClick();
 
-    // Database access.
-    void ServerConnect();
-    void ServerClose();
-
-    Tdm& dm;
-
-    // Operator identity.
-    QString user_username;
-    QString user_tenant;
-    QString user_loket;
-    QString LoginState;
-
-    // Queue state.
-    int SisaAntrian = 0;
-    QString antrianId;
-    int CheckCounter = 0;
-
-    // Connection settings, as the last ServerConnect read them.
-    QString iniServerName;
-    QString iniPort;
-    QString iniUsername;
-    QString iniPassword;
-    QString iniDatabase;
-    int queueInterval = 0;
-    int ServerStatus = 0;
-    std::unique_ptr<::IniFile> IniFile;
+    // Database access (DeskAccess).
+    void ServerConnect() override;
+    void ServerClose() override;
+    QueueClient& queue() override { return m_queue; }
+    QString operatorName() const override { return m_state.user_username; }
+    QString operatorCounter() const override { return m_state.user_loket; }
+    void signOut() override { btnLogoutClick(); }
+    int serverStatus() const override { return m_state.ServerStatus; }
+    void setServerStatus(int status) override { m_state.ServerStatus = status; }
+    void connectionSaved(const QString& server, const QString& port) override;
 
     // Controls.
     Panel* pnlNamaLoket;
@@ -130,12 +155,6 @@ public:
     Timer* tmrQueue;
     IcmpClient idcmpclnt1;
 
-    // The most recent instance of each dialog.
-    QPointer<TfConnectionConfig> fConnectionConfig;
-    QPointer<TfPassword> fPassword;
-    QPointer<TfRecall> fRecall;
-    QPointer<TfInfo> fInfo;
-
     static constexpr const char* kCaption = "Aplikasi Antrian by Pranaloka Kalvora - Admin Loket";
 
 protected:
@@ -148,6 +167,14 @@ private:
     void arrangePanels();
     void applyDialogFrame();
     void openConnectionSettings();
+    // Opens a dialog made for this opening, modally; it is freed when it closes.
+    template <typename Dialog>
+    void openModal(QPointer<Dialog>& latest, Dialog* dialog, const QString& caption);
+
+    // On the data module's connection and query.
+    QueueClient m_queue;
+    DeskState m_state;
+    DeskDialogs m_dialogs;
 
     // The window's pictures, read while its controls are built; FormCreate takes them.
     std::unique_ptr<BitmapReadAhead> m_pictures;

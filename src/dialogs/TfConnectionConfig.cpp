@@ -7,8 +7,7 @@
 #include <QStyle>
 
 #include "data/ServerProbe.h"
-#include "data/Tdm.h"
-#include "desk/TfMain.h"
+#include "dialogs/DeskAccess.h"
 #include "platform/errors/Convert.h"
 #include "platform/errors/DeskError.h"
 #include "platform/errors/ErrorReport.h"
@@ -16,11 +15,12 @@
 #include "platform/widgets/GlyphButton.h"
 #include "platform/widgets/LabeledEdit.h"
 #include "platform/widgets/MessageBox.h"
+#include "queue/QueueClient.h"
 #include "settings/IniFile.h"
 #include "settings/Provisioning.h"
 
-TfConnectionConfig::TfConnectionConfig(TfMain& main, QWidget* parent)
-    : QDialog(parent), m_main(main) {
+TfConnectionConfig::TfConnectionConfig(DeskAccess& desk, QWidget* parent)
+    : QDialog(parent), m_desk(desk) {
     setObjectName(QStringLiteral("fConnectionConfig"));
     setFont(deskFont(QStringLiteral("Segoe UI"), 12));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -116,8 +116,10 @@ void TfConnectionConfig::btTestClick() {
         MessageBox::warning(QStringLiteral("Isikan port yang valid, angka valid = 1 s/d 65535 !"));
         return;
     }
-    ProbeServer(host, port, idcmpclnt1, m_main.ServerStatus);
-    if (m_main.ServerStatus == 0) {
+    int status = m_desk.serverStatus();
+    ProbeServer(host, port, idcmpclnt1, status);
+    m_desk.setServerStatus(status);
+    if (status == 0) {
         MessageBox::warning(QStringLiteral("Server database tidak ditemukan!"));
         return;
     }
@@ -126,10 +128,8 @@ void TfConnectionConfig::btTestClick() {
     try {
         MessageBox::information(
             QStringLiteral("Server ditemukan, akan dilakukan percobaan koneksi!"));
-        m_main.dm.fd.setParam(QStringLiteral("Server"), host);
-        m_main.dm.fd.setParam(QStringLiteral("Port"), port);
-        m_main.dm.fd.close();
-        m_main.dm.fd.open();
+        m_desk.queue().pointAt(host, port);
+        m_desk.queue().tryConnection();
         connected = true;
     } catch (const std::exception&) {
         // The pair is saved all the same; the sign-in reports a server that does not answer.
@@ -148,8 +148,7 @@ void TfConnectionConfig::save(const QString& host, const QString& port) {
     try {
         IniFile->writeString(QStringLiteral("connections"), QStringLiteral("server"), host);
         IniFile->writeString(QStringLiteral("connections"), QStringLiteral("port"), port);
-        m_main.iniServerName = host;
-        m_main.iniPort = port;
+        m_desk.connectionSaved(host, port);
     } catch (const std::exception& e) {
         IniFile.reset();
         // The dialog closes all the same, but the operator learns that the settings were

@@ -8,15 +8,15 @@
 
 class IniFile;
 class LabeledEdit;
+class DeskAccess;
 class QPushButton;
-class TfMain;
 
 // The connection settings dialog: checks a host and port, probes the host, tries a
 // connection and saves the pair to the configuration file.
 class TfConnectionConfig : public QDialog {
     Q_OBJECT
 public:
-    TfConnectionConfig(TfMain& main, QWidget* parent);
+    TfConnectionConfig(DeskAccess& desk, QWidget* parent);
     ~TfConnectionConfig() override;
 
     // Fills the two fields as the opener does: both exactly as given, a port longer than
@@ -44,5 +44,5 @@ private:
 
     void save(const QString& host, const QString& port);
 
-    TfMain& m_main;
+    DeskAccess& m_desk;
 };

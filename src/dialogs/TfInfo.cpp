@@ -56,13 +56,12 @@ void TfInfo::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
-// Every way of closing (the button, Esc, the title bar) ends here.
-void TfInfo::done(int result) {
-    QDialog::done(result);
-    FormClose();
-}
-
-void TfInfo::FormClose() {
-    // Released once the close has completed, never inside the handler.
-    deleteLater();
+void TfInfo::fill(const QString& caption, const QStringList& statusTexts) {
+    lb1->setText(caption);
+    lb3->setText(statusTexts.value(0));
+    lb4->setText(statusTexts.value(1));
+    lb5->setText(statusTexts.value(2));
+    for (QLabel* label : {lb1, lb3, lb4, lb5}) {
+        label->adjustSize();
+    }
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QStringList>
 
 class QFrame;
 class QLabel;
@@ -14,6 +15,9 @@ class TfInfo : public QDialog {
 public:
     explicit TfInfo(QWidget* parent);
 
+    // The window's caption into lb1, the first three status texts into lb3 to lb5.
+    void fill(const QString& caption, const QStringList& statusTexts);
+
     QLabel* lb1;
     QLabel* lb2;
     QFrame* bvl1;
@@ -22,10 +26,8 @@ public:
     QLabel* lb5;
     QPushButton* btClose;
 
-    void FormClose();
     void FormKeyPress(QChar key);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    void done(int result) override;
 };

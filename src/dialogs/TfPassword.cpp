@@ -7,16 +7,17 @@
 #include <QPushButton>
 #include <QStyle>
 
-#include "data/Tdm.h"
-#include "desk/TfMain.h"
+#include "data/Wipe.h"
+#include "dialogs/DeskAccess.h"
 #include "platform/errors/DeskError.h"
 #include "platform/errors/ErrorReport.h"
 #include "platform/widgets/DeskFont.h"
 #include "platform/widgets/GlyphButton.h"
 #include "platform/widgets/MessageBox.h"
 #include "platform/widgets/StarEcho.h"
+#include "queue/QueueClient.h"
 
-TfPassword::TfPassword(TfMain& main, QWidget* parent) : QDialog(parent), m_main(main) {
+TfPassword::TfPassword(DeskAccess& desk, QWidget* parent) : QDialog(parent), m_desk(desk) {
     setObjectName(QStringLiteral("fPassword"));
     setFont(deskFont(QStringLiteral("Segoe UI"), 12));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -93,28 +94,20 @@ void TfPassword::showFailure(const std::exception& e) {
 }
 
 void TfPassword::btnSimpanClick() {
-    Tdm& dm = m_main.dm;
     QString current;
     try {
-        m_main.ServerConnect();
-        dm.zq1.close();
-        dm.zq1.setSql(QStringLiteral("Call `user_cek_sandi`(:var_nip)"));
-        dm.zq1.bind(QStringLiteral("var_nip"), m_main.user_username);
-        dm.zq1.open();
-        current = dm.zq1.fieldText(QStringLiteral("sandi_sekarang"));
-        // The password the server handed over lives only in `current`, not in the query.
-        dm.zq1.close();
+        m_desk.ServerConnect();
+        // The password the server handed over lives only in `current`.
+        current = m_desk.queue().currentPassword(m_desk.operatorName());
     } catch (const std::exception& e) {
-        dm.zq1.close();
-        m_main.ServerClose();
+        m_desk.ServerClose();
         showFailure(e);
         return;
     }
-    m_main.ServerClose();
+    m_desk.ServerClose();
 
     const bool oldMatches = edPassLama->text() == current;
-    current.fill(QChar(0));
-    current.clear();
+    wipe(current);
     if (!oldMatches) {
         MessageBox::warning(QStringLiteral("Kata sandi lama tidak sesuai!"));
         edPassLama->setFocus();
@@ -132,25 +125,18 @@ void TfPassword::btnSimpanClick() {
     }
 
     try {
-        m_main.ServerConnect();
-        dm.zq1.close();
-        dm.zq1.setSql(QStringLiteral("Call `user_ubah_sandi`(:var_user, :var_sandi)"));
-        dm.zq1.bind(QStringLiteral("var_user"), m_main.user_username);
-        dm.zq1.bind(QStringLiteral("var_sandi"), edPassBaru1->text());
-        dm.zq1.execute();
-        dm.zq1.bind(QStringLiteral("var_sandi"), QString());
+        m_desk.ServerConnect();
+        m_desk.queue().changePassword(m_desk.operatorName(), edPassBaru1->text());
     } catch (const std::exception& e) {
-        // The new password is not kept in the query after the call, whatever its outcome.
-        dm.zq1.setSql(QString());
-        m_main.ServerClose();
+        m_desk.ServerClose();
         showFailure(e);
         return;
     }
     MessageBox::information(QStringLiteral("Kata sandi berhasil diubah, silahkan login kembali!"));
-    m_main.ServerClose();
+    m_desk.ServerClose();
 
     // Asked to close; the operator is signed out before the dialog leaves the screen.
-    m_main.btnLogoutClick();
+    m_desk.signOut();
     close();
 }
 
@@ -160,9 +146,4 @@ void TfPassword::done(int result) {
         edit->clear();
     }
     QDialog::done(result);
-    FormClose();
-}
-
-void TfPassword::FormClose() {
-    deleteLater();
 }

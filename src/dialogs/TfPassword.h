@@ -5,19 +5,18 @@
 
 class QLabel;
 class QLineEdit;
+class DeskAccess;
 class QPushButton;
-class TfMain;
 
 // The password change dialog: checks the current password with the queue service, stores
 // the new one and signs the operator out.
 class TfPassword : public QDialog {
     Q_OBJECT
 public:
-    TfPassword(TfMain& main, QWidget* parent);
+    TfPassword(DeskAccess& desk, QWidget* parent);
 
     void btnSimpanClick();
     void FormKeyPress(QChar key);
-    void FormClose();
 
     QLabel* lb1;
     QLineEdit* edPassLama;
@@ -35,5 +34,5 @@ protected:
 private:
     void showFailure(const std::exception& e);
 
-    TfMain& m_main;
+    DeskAccess& m_desk;
 };

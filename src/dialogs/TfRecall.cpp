@@ -4,16 +4,16 @@
 #include <QKeyEvent>
 #include <QPushButton>
 
-#include "data/Tdm.h"
-#include "desk/TfMain.h"
+#include "dialogs/DeskAccess.h"
 #include "platform/errors/DeskError.h"
 #include "platform/errors/ErrorReport.h"
 #include "platform/widgets/DeskFont.h"
 #include "platform/widgets/MessageBox.h"
 #include "platform/widgets/Panel.h"
 #include "platform/widgets/StringGrid.h"
+#include "queue/QueueClient.h"
 
-TfRecall::TfRecall(TfMain& main, QWidget* parent) : QDialog(parent), m_main(main) {
+TfRecall::TfRecall(DeskAccess& desk, QWidget* parent) : QDialog(parent), m_desk(desk) {
     setObjectName(QStringLiteral("fRecall"));
     setFont(deskFont(QStringLiteral("Segoe UI"), 12));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -44,6 +44,34 @@ TfRecall::TfRecall(TfMain& main, QWidget* parent) : QDialog(parent), m_main(main
             [this] { ErrorReport::guard([this] { btPanggilClick(); }); });
 }
 
+void TfRecall::fill(const QList<CalledTicket>& tickets) {
+    StringGrid* grid = sgData;
+    if (tickets.isEmpty()) {
+        grid->setColCount(1);
+        grid->setRows(1);
+        grid->setFixedCols(0);
+        grid->setFixedRows(0);
+        grid->setColWidth(0, 0);
+        return;
+    }
+    grid->setAutoSize(false);
+    grid->setColCount(3);
+    grid->setRows(static_cast<int>(tickets.size()) + 1);
+    grid->setFixedCols(1);
+    grid->setFixedRows(1);
+    grid->setColWidth(0, 0);
+    grid->setCell(1, 0, QStringLiteral("No. URUT"));
+    grid->setCell(2, 0, QStringLiteral("Waktu Panggil"));
+    int r = 1;
+    for (const CalledTicket& ticket : tickets) {
+        grid->setCell(0, r, ticket.id);
+        grid->setCell(1, r, ticket.number);
+        grid->setCell(2, r, ticket.calledAt);
+        ++r;
+    }
+    grid->setAutoSize(true);
+}
+
 void TfRecall::keyPressEvent(QKeyEvent* event) {
     // No key handling of its own: Esc does not close the dialog.
     if (event->key() == Qt::Key_Escape) {
@@ -58,19 +86,14 @@ void TfRecall::btPanggilClick() {
         MessageBox::warning(QStringLiteral("Tidak ada data yang bisa dipanggil!"));
         return;
     }
-    Tdm& dm = m_main.dm;
-    m_main.ServerConnect();
+    m_desk.ServerConnect();
     try {
-        dm.zq1.close();
-        dm.zq1.setSql(QStringLiteral("Call `admloket_call_new`(:vID, :vLoket)"));
-        dm.zq1.bind(QStringLiteral("vID"), sgData->cell(0, sgData->row()));
-        dm.zq1.bind(QStringLiteral("vLoket"), m_main.user_loket);
-        dm.zq1.open();
+        m_desk.queue().call(sgData->cell(0, sgData->row()), m_desk.operatorCounter());
     } catch (const std::exception& e) {
         MessageBox::warning(errorMessage(e));
-        m_main.ServerClose();
+        m_desk.ServerClose();
         return;
     }
-    m_main.ServerClose();
+    m_desk.ServerClose();
     accept();
 }

@@ -2,19 +2,24 @@
 #pragma once
 
 #include <QDialog>
+#include <QList>
 
+#include "queue/QueueTypes.h"
+
+class DeskAccess;
 class Panel;
 class QPushButton;
 class StringGrid;
-class TfMain;
 
 // The recall dialog: the numbers already called for the operator's tenant; the selected one
 // is called again.
 class TfRecall : public QDialog {
     Q_OBJECT
 public:
-    TfRecall(TfMain& main, QWidget* parent);
+    TfRecall(DeskAccess& desk, QWidget* parent);
 
+    // The list: the tickets called, latest first, each id in the hidden first column.
+    void fill(const QList<CalledTicket>& tickets);
     void btPanggilClick();
 
     Panel* pnlFooter;
@@ -25,5 +30,5 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    TfMain& m_main;
+    DeskAccess& m_desk;
 };

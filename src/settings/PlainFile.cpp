@@ -112,8 +112,26 @@ int linkAs(const Descriptor& file, const QByteArray& name) {
 namespace PlainFile {
 
 Contents read(const QString& path) {
-    const Descriptor file(::open(QFile::encodeName(path).constData(),
-                                 O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    const QByteArray name = QFile::encodeName(path);
+    const QString tooLarge = QStringLiteral("it is larger than %1 bytes").arg(kMaxSize);
+    // The type is checked at the name first, so that a device or a FIFO planted there is
+    // never opened (opening some devices acts on them).
+    struct stat named {};
+    if (::lstat(name.constData(), &named) != 0) {
+        return errno == ENOENT ? Contents{} : refused(systemError(errno));
+    }
+    if (S_ISLNK(named.st_mode)) {
+        return refused(QStringLiteral("it is a symbolic link"));
+    }
+    if (!S_ISREG(named.st_mode)) {
+        return refused(QStringLiteral("it is %1").arg(kindOf(named.st_mode)));
+    }
+    if (named.st_size > kMaxSize) {
+        return refused(tooLarge);
+    }
+    // Still opened without following a link and without blocking, and checked to be the file
+    // just looked at: the name may have been replaced in between.
+    const Descriptor file(::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (file.fd() < 0) {
         if (errno == ENOENT) {
             return {};
@@ -125,10 +143,10 @@ Contents read(const QString& path) {
     if (::fstat(file.fd(), &status) != 0) {
         return refused(systemError(errno));
     }
-    if (!S_ISREG(status.st_mode)) {
-        return refused(QStringLiteral("it is %1").arg(kindOf(status.st_mode)));
+    if (!S_ISREG(status.st_mode) || status.st_dev != named.st_dev ||
+        status.st_ino != named.st_ino) {
+        return refused(QStringLiteral("it was replaced while it was being read"));
     }
-    const QString tooLarge = QStringLiteral("it is larger than %1 bytes").arg(kMaxSize);
     if (status.st_size > kMaxSize) {
         return refused(tooLarge);
     }
@@ -161,7 +179,8 @@ Contents read(const QString& path) {
 }
 
 void replace(const QString& path, const QByteArray& data, const Contents& before) {
-    const Descriptor file = unnamedFile(path, data, before.mode, before.group);
+    // At most the mode a new file gets: a file left wider (or with special bits) narrows.
+    const Descriptor file = unnamedFile(path, data, before.mode & kNewFileMode, before.group);
     // Named beside the file first, then renamed over it: the name always holds a whole file.
     const QByteArray target = QFile::encodeName(path);
     QByteArray temporary;

@@ -26,13 +26,15 @@ struct Contents {
     gid_t group = static_cast<gid_t>(-1);
 };
 
-// Reads the whole file without following a link at its name and without blocking.
+// Reads the whole file without following a link at its name and without blocking; what is
+// not a plain file at the name is refused before it is opened.
 Contents read(const QString& path);
 
 // Puts data in place of the file that `before` read (or creates it when it was missing):
 // written to a new file beside it and renamed over it, so that the name never holds half a
 // file and a link planted at the name is replaced, never followed. The file keeps its mode
-// and, where the writer may set it, its group. Throws DeskError naming the file.
+// within kNewFileMode (wider bits and special bits are dropped) and, where the writer may set
+// it, its group. Throws DeskError naming the file.
 void replace(const QString& path, const QByteArray& data, const Contents& before);
 
 // Creates the file with data and kNewFileMode, whole or not at all; never overwrites

@@ -2,121 +2,86 @@
 #include "DeskCall.h"
 
 #include <errmsg.h>
-#include <mysql.h>
 
-#include <chrono>
-#include <thread>
-
-#include "data/DbConnection.h"
-#include "data/DbQuery.h"
+#include "data/DbError.h"
+#include "queue/ConnectionSettings.h"
+#include "queue/QueueConnection.h"
 #include "support/TestCluster.h"
 #include "support/TestServer.h"
-#include "support/TextRows.h"
-
-namespace {
-
-DeskReply failure(MYSQL* mysql) {
-    DeskReply reply;
-    reply.error = mysql_errno(mysql);
-    reply.message = QString::fromUtf8(mysql_error(mysql));
-    return reply;
-}
-
-QByteArray literal(MYSQL* mysql, const QString& value) {
-    const QByteArray utf8 = value.toUtf8();
-    QByteArray escaped(utf8.size() * 2 + 1, Qt::Uninitialized);
-    escaped.resize(
-        qsizetype(mysql_real_escape_string(mysql, escaped.data(), utf8.constData(), utf8.size())));
-    return '\'' + escaped + '\'';
-}
-
-// One connection, one CALL; sendFailed tells a failure of the query itself (before any
-// result) from one of the connection or the results.
-DeskReply callOnce(const QList<QByteArray>& addresses, const QString& procedure,
-                   const QStringList& args, const DeskAccount& account, bool& sendFailed) {
-    sendFailed = false;
-    const unsigned connectTimeout = DbConnection::kConnectTimeout;
-    const unsigned readTimeout = DbConnection::kReadTimeout;
-    const unsigned writeTimeout = DbConnection::kWriteTimeout;
-    const QByteArray db = TestServer::database().toUtf8();
-    MYSQL* mysql = nullptr;
-    DeskReply reply;
-    for (const QByteArray& address : addresses) {
-        mysql = mysql_init(nullptr);
-        mysql_options(mysql, MYSQL_OPT_CONNECT_TIMEOUT, &connectTimeout);
-        mysql_options(mysql, MYSQL_OPT_READ_TIMEOUT, &readTimeout);
-        mysql_options(mysql, MYSQL_OPT_WRITE_TIMEOUT, &writeTimeout);
-        mysql_options(mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
-        if (mysql_real_connect(mysql, address.constData(), account.user.constData(),
-                               account.password.constData(), db.constData(),
-                               unsigned(TestCluster::port()), nullptr, CLIENT_MULTI_RESULTS)) {
-            break;
-        }
-        reply = failure(mysql);
-        mysql_close(mysql);
-        mysql = nullptr;
-        if (reply.error != CR_CONNECTION_ERROR && reply.error != CR_CONN_HOST_ERROR) {
-            return reply;
-        }
-    }
-    if (!mysql) {
-        return reply;
-    }
-    QByteArray sql = "CALL `" + procedure.toUtf8() + "`(";
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        sql += (i ? ", " : "") + literal(mysql, args[i]);
-    }
-    sql += ')';
-    if (mysql_real_query(mysql, sql.constData(), sql.size()) != 0) {
-        sendFailed = true;
-        reply = failure(mysql);
-        mysql_close(mysql);
-        return reply;
-    }
-    reply.ok = true;
-    bool first = true;
-    int next = 0;
-    do {
-        if (MYSQL_RES* res = mysql_store_result(mysql)) {
-            const QList<QStringList> set = textRows(res);
-            if (first) {
-                reply.rows = set;
-            }
-            first = false;
-            mysql_free_result(res);
-        } else if (mysql_field_count(mysql) != 0) {
-            reply = failure(mysql);
-            break;
-        }
-        next = mysql_next_result(mysql);
-        if (next > 0) {
-            reply = failure(mysql);
-        }
-    } while (next == 0);
-    mysql_close(mysql);
-    return reply;
-}
-
-}  // namespace
 
 DeskAccount deskAccount() {
     return {TestServer::deskUser().toUtf8(), TestServer::deskPassword().toUtf8()};
 }
 
-DeskReply deskCall(const QList<QByteArray>& addresses, const QString& procedure,
-                   const QStringList& args, const DeskAccount& account, Resend resend) {
-    bool unsure = false;
-    for (int attempt = 0;; ++attempt) {
-        bool sendFailed = false;
-        DeskReply reply = callOnce(addresses, procedure, args, account, sendFailed);
-        reply.unsure = unsure;
-        const bool again =
-            sendFailed && (resend == Resend::AsTheDesk ? DbQuery::sentAgainAfter(reply.error)
-                                                       : reply.error == DbQuery::kDeadlock);
-        if (!again || attempt == DbQuery::kResends) {
+DeskReply deskCall(const QList<QByteArray>& addresses, const DeskOperation& operation,
+                   const DeskAccount& account) {
+    // The system's client library, as the installed desk loads it.
+    QueueConnection q(QStringLiteral("libmariadb.so.3"));
+    ConnectionSettings settings;
+    settings.port = QString::number(TestCluster::port());
+    settings.user = QString::fromUtf8(account.user);
+    settings.password = QString::fromUtf8(account.password);
+    settings.database = TestServer::database();
+    settings.tls = QStringLiteral("off");
+    DeskReply reply;
+    for (const QByteArray& address : addresses) {
+        settings.server = QString::fromLatin1(address);
+        q.client().apply(settings);
+        QueueOperation op(q.client());
+        try {
+            reply.rows = operation(q.client());
+            reply.ok = true;
+            reply.error = 0;
+            reply.message.clear();
+            reply.unsure = q.client().lastCallMayHaveRepeated();
+            return reply;
+        } catch (const DbError& e) {
+            reply.error = e.code();
+            reply.message = e.message();
+            reply.unsure = q.client().lastCallMayHaveRepeated();
+        } catch (const DeskError& e) {
+            reply.error = 0;
+            reply.message = e.message();
             return reply;
         }
-        unsure = unsure || reply.error != DbQuery::kDeadlock;
-        std::this_thread::sleep_for(std::chrono::milliseconds(DbQuery::resendPauseMs(attempt)));
+        if (q.client().connected() ||
+            (reply.error != CR_CONNECTION_ERROR && reply.error != CR_CONN_HOST_ERROR)) {
+            return reply;
+        }
     }
+    return reply;
+}
+
+DeskOperation checkOf(const QString& tenant) {
+    return [tenant](QueueClient& client) {
+        QList<QStringList> rows;
+        if (const std::optional<QueueState> state = client.check(tenant)) {
+            rows << QStringList{state->waitingText, state->readyId};
+        }
+        return rows;
+    };
+}
+
+DeskOperation callOf(const QString& ticketId, const QString& loket) {
+    return [ticketId, loket](QueueClient& client) {
+        const CalledTicket ticket = client.call(ticketId, loket);
+        return QList<QStringList>{{ticket.id, ticket.number}};
+    };
+}
+
+DeskOperation calledOf(const QString& tenant) {
+    return [tenant](QueueClient& client) {
+        QList<QStringList> rows;
+        for (const CalledTicket& ticket : client.called(tenant)) {
+            rows << QStringList{ticket.id, ticket.number};
+        }
+        return rows;
+    };
+}
+
+DeskOperation issueOf(const QString& tenant) {
+    return [tenant](QueueClient& client) {
+        const IssuedTicket ticket = client.issue(tenant);
+        return QList<QStringList>{{ticket.id, ticket.number}};
+    };
 }

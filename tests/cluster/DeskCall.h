@@ -5,8 +5,12 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
-// What one desk operation got back: the first result set as text, or the error.
+class QueueClient;
+
+// What one desk or kiosk operation got back: the columns the test looks at, as text, or the
+// error with its code.
 struct DeskReply {
     bool ok = false;
     unsigned error = 0;
@@ -17,10 +21,6 @@ struct DeskReply {
     bool unsure = false;
 };
 
-// Which failed calls deskCall sends again: those the desk sends again, or only deadlocks (a
-// kiosk, whose ticket issue must not be repeated when it may have landed).
-enum class Resend { AsTheDesk, DeadlocksOnly };
-
 // The database account a connection signs in with.
 struct DeskAccount {
     QByteArray user;
@@ -29,17 +29,22 @@ struct DeskAccount {
 // The desks' EXECUTE-only account of the test servers.
 DeskAccount deskAccount();
 
-// One desk operation the way a counter PC makes it: a new TCP connection to the cluster's
-// port with the desk's timeouts, one CALL whose values are string literals, the first result
-// set read, the connection closed. A call whose sending failed is sent again on a new
-// connection when the desk would send it again (DbQuery::sentAgainAfter), or on a deadlock only
-// (Resend::DeadlocksOnly). The addresses are tried in turn while a connection attempt fails, as
+// One operation the way a counter PC or a kiosk makes it: through the queue client, on a new
+// TCP connection to the cluster's port, closed at its end, with the client's resend rules
+// (a kiosk's issue only after a deadlock). `operation` makes its calls and returns the rows
+// the test looks at. The addresses are tried in turn while a connection attempt fails, as
 // the client library does with every address of a server name. Safe to use from many threads
 // at once.
-DeskReply deskCall(const QList<QByteArray>& addresses, const QString& procedure,
-                   const QStringList& args, const DeskAccount& account = deskAccount(),
-                   Resend resend = Resend::AsTheDesk);
-inline DeskReply deskCall(const QByteArray& address, const QString& procedure,
-                          const QStringList& args) {
-    return deskCall(QList<QByteArray>{address}, procedure, args);
-}
+using DeskOperation = std::function<QList<QStringList>(QueueClient&)>;
+DeskReply deskCall(const QList<QByteArray>& addresses, const DeskOperation& operation,
+                   const DeskAccount& account = deskAccount());
+
+// The operations the cluster's desks and kiosks make, as rows.
+// The check: one row (sisa_antrian, ar_id) while visitors wait, none otherwise.
+DeskOperation checkOf(const QString& tenant);
+// A call of the ticket to the counter: one row (ar_id, ar_nomorurut).
+DeskOperation callOf(const QString& ticketId, const QString& loket);
+// The called list: a row (ar_id, ar_nomorurut) for each ticket.
+DeskOperation calledOf(const QString& tenant);
+// A kiosk's issue: one row (ar_id, ar_nomorurut).
+DeskOperation issueOf(const QString& tenant);

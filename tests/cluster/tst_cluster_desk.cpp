@@ -69,12 +69,12 @@ private slots:
         desk.signIn(op);
         w.tmrQueueTimer();
         QCOMPARE(desk.boxes.texts(), QString());
-        QCOMPARE(w.SisaAntrian, 6);
+        QCOMPARE(w.state().SisaAntrian, 6);
 
         TestCluster::kill(1);
         // F9: the call goes to another node (and waits there until the others have given
         // node 1 up).
-        const QString first = w.antrianId;
+        const QString first = w.state().antrianId;
         QTest::keyClick(&w, Qt::Key_F9);
         if (callOf(desk.server, first).isEmpty()) {
             // The one failure allowed as the node goes: the box said so, the operator presses
@@ -84,7 +84,7 @@ private slots:
         }
         QCOMPARE(callOf(desk.server, first), op.loket + QStringLiteral("/0"));
         w.tmrQueueTimer();
-        QCOMPARE(w.SisaAntrian, 5);
+        QCOMPARE(w.state().SisaAntrian, 5);
         // F12, Enter: the recall list comes from a live node and the recall lands.
         const QString recalled = op.loket + QStringLiteral("/0,") + op.loket + QStringLiteral("/1");
         for (int attempt = 0; attempt < 2 && callOf(desk.server, first) != recalled; ++attempt) {
@@ -97,14 +97,14 @@ private slots:
         QVERIFY2(callOf(desk.server, first) == recalled, qPrintable(desk.boxes.texts()));
 
         // The timer's polls go on while node 1 rejoins, and after it.
-        const int checksBefore = w.CheckCounter;
+        const int checksBefore = w.state().CheckCounter;
         QVERIFY(TestCluster::resume(1));
-        QVERIFY2(w.CheckCounter > checksBefore, "no poll ran while node 1 rejoined");
-        const QString second = w.antrianId;
+        QVERIFY2(w.state().CheckCounter > checksBefore, "no poll ran while node 1 rejoined");
+        const QString second = w.state().antrianId;
         QTest::keyClick(&w, Qt::Key_F9);
         QCOMPARE(callOf(desk.server, second), op.loket + QStringLiteral("/0"));
         w.tmrQueueTimer();
-        QCOMPARE(w.SisaAntrian, 4);
+        QCOMPARE(w.state().SisaAntrian, 4);
         // At most one operation, the one under way as a node went or came, showed a box.
         QVERIFY2(desk.boxes.count() <= 1, qPrintable(desk.boxes.texts()));
     }

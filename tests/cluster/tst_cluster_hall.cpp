@@ -74,15 +74,13 @@ void runDesk(int d, const std::atomic<bool>& stop, DeskLog& log) {
     const QString loket = QString::number(d / kTenants + 1);
     const QList<QByteArray> order = addressesFrom(d);
     for (int tick = 0; !stop; ++tick) {
-        const DeskReply check =
-            deskCall(order, QStringLiteral("admloket_notyetcalled_cek"), {tenant});
+        const DeskReply check = deskCall(order, checkOf(tenant));
         ++log.operations;
         if (!check.ok) {
             log.faults.push_back({QStringLiteral("check"), check});
         } else if (!check.rows.isEmpty() && check.rows[0].value(0).toInt() > 0) {
             const QString entry = check.rows[0].value(1);
-            const DeskReply call =
-                deskCall(order, QStringLiteral("admloket_call_new"), {entry, loket});
+            const DeskReply call = deskCall(order, callOf(entry, loket));
             ++log.operations;
             if (call.ok) {
                 log.calls << qMakePair(entry, loket);
@@ -93,7 +91,7 @@ void runDesk(int d, const std::atomic<bool>& stop, DeskLog& log) {
             }
         }
         if (tick % 10 == 0) {
-            const DeskReply list = deskCall(order, QStringLiteral("antrian_called"), {tenant});
+            const DeskReply list = deskCall(order, calledOf(tenant));
             ++log.operations;
             if (!list.ok) {
                 log.faults.push_back({QStringLiteral("recall list"), list});
@@ -107,8 +105,7 @@ void runKiosk(const std::atomic<bool>& stop, KioskLog& log) {
     const QList<QByteArray> order = addressesFrom(2);
     for (int i = 0; !stop; ++i) {
         const QString tenant = tenantOf(i % kTenants);
-        const DeskReply r = deskCall(order, QStringLiteral("antrian_ambil"), {tenant}, kKiosk,
-                                     Resend::DeadlocksOnly);
+        const DeskReply r = deskCall(order, issueOf(tenant), kKiosk);
         if (r.ok) {
             log.tickets << qMakePair(tenant, r.rows.value(0).value(1));
         } else {

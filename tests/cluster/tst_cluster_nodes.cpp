@@ -58,8 +58,7 @@ private slots:
             QString waiting;
             for (int i = 0; i < 50 && waiting != QStringLiteral("1"); ++i) {
                 const DeskReply r =
-                    deskCall(TestCluster::address(n).toLatin1(),
-                             QStringLiteral("admloket_notyetcalled_cek"), {kTenant});
+                    deskCall({TestCluster::address(n).toLatin1()}, checkOf(kTenant));
                 QVERIFY2(r.ok, qPrintable(QStringLiteral("node %1: %2").arg(n).arg(r.message)));
                 waiting = r.rows.value(0).value(0);
                 QTest::qWait(r.rows.isEmpty() || waiting != QStringLiteral("1") ? 20 : 0);

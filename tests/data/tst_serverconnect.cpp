@@ -50,10 +50,10 @@ void TestServerConnect::invalidIntervalKeepsTheTimerOnly() {
     desk.folder.writeConfig(serverKeys(QString::number(TestServer::port())), interval);
     TfMain& w = desk.start();
     QCOMPARE(w.tmrQueue->interval(), 1000);
-    QCOMPARE(w.queueInterval, 0);
+    QCOMPARE(w.state().queueInterval, 0);
     QCOMPARE(desk.dm().fd.param(QStringLiteral("Port")), QString::number(TestServer::port()));
     desk.signIn(op);
-    QVERIFY2(w.LoginState == QLatin1String("LI"), qPrintable(desk.boxes.texts()));
+    QVERIFY2(w.state().LoginState == QLatin1String("LI"), qPrintable(desk.boxes.texts()));
 
     // A valid interval, then a mistyped one with another port: the port changes, the
     // interval stays.
@@ -64,7 +64,7 @@ void TestServerConnect::invalidIntervalKeepsTheTimerOnly() {
     desk.folder.writeConfig(serverKeys(QStringLiteral("1")), interval);
     w.ServerConnect();
     QCOMPARE(w.tmrQueue->interval(), 4000);
-    QCOMPARE(w.queueInterval, 4000);
+    QCOMPARE(w.state().queueInterval, 4000);
     QCOMPARE(desk.dm().fd.param(QStringLiteral("Port")), QStringLiteral("1"));
 }
 

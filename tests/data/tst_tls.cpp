@@ -5,6 +5,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "TlsStripRelay.h"
 #include "data/Tdm.h"
 #include "platform/errors/DeskError.h"
 #include "support/PrivateServer.h"
@@ -22,6 +23,10 @@ private slots:
     void cleanupTestCase();
     void modes_data();
     void modes();
+    void pinnedCertificate_data();
+    void pinnedCertificate();
+    void relayThatStripsTls_data();
+    void relayThatStripsTls();
     void wrongHostName();
 
 private:
@@ -48,7 +53,8 @@ QStringList newKey() {
 // Connects the data module to the server with the desk account and the given TLS settings,
 // and returns the cipher the server reports for the session (empty: clear text). Throws the
 // connection's error.
-QString sessionCipher(int port, const QString& host, const QString& tls, const QString& ca) {
+QString sessionCipher(int port, const QString& host, const QString& tls, const QString& ca,
+                      const QString& fingerprint = QString()) {
     DeskFolder folder;
     Tdm dm;
     dm.fd.setParam(QStringLiteral("Server"), host);
@@ -57,6 +63,7 @@ QString sessionCipher(int port, const QString& host, const QString& tls, const Q
     dm.fd.setParam(QStringLiteral("Password"), TestServer::deskPassword());
     dm.fd.setParam(QStringLiteral("TLS"), tls);
     dm.fd.setParam(QStringLiteral("TLS_CA"), ca);
+    dm.fd.setParam(QStringLiteral("TLS_FINGERPRINT"), fingerprint);
     dm.zq1.setSql(QStringLiteral("SHOW SESSION STATUS LIKE 'Ssl_cipher'"));
     dm.zq1.open();
     const QString cipher = dm.zq1.fieldText(QStringLiteral("Value"));
@@ -162,6 +169,121 @@ void TestTls::modes() {
                  qPrintable(e.message()));
         QVERIFY2(e.message().contains(outcome, Qt::CaseInsensitive), qPrintable(e.message()));
     }
+}
+
+namespace {
+
+// The fingerprint of the server's certificate, as openssl prints it ("AB:CD:...").
+QString fingerprintOf(const QString& certificate, const char* digest) {
+    QProcess p;
+    p.start(QStringLiteral("openssl"),
+            {QStringLiteral("x509"), QStringLiteral("-noout"), QStringLiteral("-fingerprint"),
+             QLatin1Char('-') + QLatin1String(digest), QStringLiteral("-in"), certificate});
+    p.waitForFinished(30000);
+    const QString out = QString::fromLatin1(p.readAllStandardOutput()).trimmed();
+    return out.mid(out.indexOf(QLatin1Char('=')) + 1);
+}
+
+}  // namespace
+
+void TestTls::pinnedCertificate_data() {
+    QTest::addColumn<bool>("tlsServer");
+    QTest::addColumn<QString>("tls");
+    QTest::addColumn<QString>("pin");      // "right", "right, bare", "wrong", "sha256" or text
+    QTest::addColumn<QString>("outcome");  // "TLS" or a part of the error message
+    QTest::newRow("right pin") << true << ""
+                               << "right"
+                               << "TLS";
+    QTest::newRow("right pin, lower case without colons") << true << ""
+                                                          << "right, bare"
+                                                          << "TLS";
+    QTest::newRow("pin wins over off") << true << "off"
+                                       << "right"
+                                       << "TLS";
+    QTest::newRow("wrong pin refused") << true << ""
+                                       << "wrong"
+                                       << "Fingerprint";
+    QTest::newRow("pin: refused in clear") << false << ""
+                                           << "wrong"
+                                           << "SSL is required";
+    QTest::newRow("SHA-256 pin explained") << true << ""
+                                           << "sha256"
+                                           << "SHA-1 fingerprints only";
+    QTest::newRow("not a fingerprint") << true << ""
+                                       << "abc"
+                                       << "Invalid tls_fingerprint";
+}
+
+// A pinned certificate (tls_fingerprint) verifies the server without a CA: the server with
+// that certificate is reached over TLS, any other certificate or a server without TLS is
+// refused by the library during the handshake.
+void TestTls::pinnedCertificate() {
+    QFETCH(bool, tlsServer);
+    QFETCH(QString, tls);
+    QFETCH(QString, pin);
+    QFETCH(QString, outcome);
+    const QString certificate = m_tls->dir() + QStringLiteral("/tls/server.pem");
+    const QString right = fingerprintOf(certificate, "sha1");
+    QCOMPARE(right.size(), 59);
+    QString fingerprint = pin;
+    if (pin == QLatin1String("right")) {
+        fingerprint = right;
+    } else if (pin == QLatin1String("right, bare")) {
+        fingerprint = right.toLower().remove(QLatin1Char(':'));
+    } else if (pin == QLatin1String("wrong")) {
+        fingerprint = QStringLiteral("00") + right.mid(2);
+    } else if (pin == QLatin1String("sha256")) {
+        fingerprint = fingerprintOf(certificate, "sha256");
+    }
+    const int port = tlsServer ? m_tls->port() : TestServer::port();
+    try {
+        const QString cipher =
+            sessionCipher(port, QStringLiteral("127.0.0.1"), tls, QString(), fingerprint);
+        QCOMPARE(cipher.isEmpty() ? QStringLiteral("clear") : QStringLiteral("TLS"), outcome);
+    } catch (const DeskError& e) {
+        QVERIFY2(outcome != QLatin1String("TLS"), qPrintable(e.message()));
+        QVERIFY2(e.message().contains(outcome, Qt::CaseInsensitive), qPrintable(e.message()));
+    }
+}
+
+void TestTls::relayThatStripsTls_data() {
+    QTest::addColumn<QString>("tls");
+    QTest::addColumn<bool>("ca");
+    QTest::addColumn<bool>("pin");
+    QTest::newRow("tls_ca") << "" << true << false;
+    QTest::newRow("tls_fingerprint") << "" << false << true;
+    QTest::newRow("require, unverified") << "require" << false << false;
+}
+
+// A relay in the middle that clears the TLS bit of the real server's greeting: the desk
+// refuses the connection, and nothing of its login (the account name, the password's proof)
+// reaches the server, where the relay could keep the session the login opened.
+void TestTls::relayThatStripsTls() {
+    QFETCH(QString, tls);
+    QFETCH(bool, ca);
+    QFETCH(bool, pin);
+    TlsStripRelay relay(m_tls->port());
+    QVERIFY(relay.port() > 0);
+    const QString fingerprint =
+        pin ? fingerprintOf(m_tls->dir() + QStringLiteral("/tls/server.pem"), "sha1") : QString();
+    try {
+        sessionCipher(relay.port(), QStringLiteral("127.0.0.1"), tls,
+                      ca ? m_tls->caFile() : QString(), fingerprint);
+        QFAIL("connected through a relay that removed TLS");
+    } catch (const DeskError& e) {
+        QVERIFY2(e.message().contains(QStringLiteral("TLS")) ||
+                     e.message().contains(QStringLiteral("SSL")),
+                 qPrintable(e.message()));
+    }
+    QCOMPARE(relay.connections(), 1);
+    if (!ca && !pin) {
+        QEXPECT_FAIL("",
+                     "Connector/C 3.3 refuses a server without TLS during the handshake "
+                     "only when it verifies the server (tls_ca, tls_fingerprint); with "
+                     "require alone it refuses after the login",
+                     Continue);
+    }
+    QCOMPARE(relay.clientBytesToServer(), 0LL);
 }
 
 void TestTls::wrongHostName() {

@@ -172,7 +172,7 @@ void TestAccessibility::signedInWindowFollowsTheChecks() {
     EventLog events;
     QVERIFY2(events.works(), "no platform accessibility to listen to");
     desk.signIn(op);
-    QCOMPARE(w.LoginState, QStringLiteral("LI"));
+    QCOMPARE(w.state().LoginState, QStringLiteral("LI"));
     // The new title is told, not only painted.
     QVERIFY(events.nameChanges.contains(w.pnlNamaLoket));
     verifyReading(

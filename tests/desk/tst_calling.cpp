@@ -72,7 +72,7 @@ void TestCalling::f9CallsTheReadyEntry() {
     CallingDesk c(3);
     QVERIFY(c.signedIn());
     c.w().tmrQueueTimer();
-    const QString ready = c.w().antrianId;
+    const QString ready = c.w().state().antrianId;
     QVERIFY(!ready.isEmpty());
     QTest::keyClick(&c.w(), Qt::Key_F9);
     QCOMPARE(c.boxes.texts(), QString());
@@ -82,10 +82,10 @@ void TestCalling::f9CallsTheReadyEntry() {
     QCOMPARE(historyCount(c.server, c.op.tenant), 1);
     QVERIFY(!c.dm().fd.connected());
     // Nothing on the window changes until the next poll.
-    QCOMPARE(c.w().SisaAntrian, 3);
-    QCOMPARE(c.w().antrianId, ready);
+    QCOMPARE(c.w().state().SisaAntrian, 3);
+    QCOMPARE(c.w().state().antrianId, ready);
     c.w().tmrQueueTimer();
-    QCOMPARE(c.w().SisaAntrian, 2);
+    QCOMPARE(c.w().state().SisaAntrian, 2);
     // The button does the same as the key.
     QTest::mouseClick(c.w().btnCall, Qt::LeftButton);
     QCOMPARE(historyCount(c.server, c.op.tenant), 2);
@@ -96,7 +96,7 @@ void TestCalling::failingCallShowsTheMessage() {
     QVERIFY(c.signedIn());
     c.w().tmrQueueTimer();
     // The entry disappears before the operator calls it.
-    c.server.exec("DELETE FROM antrian WHERE ar_id = " + c.w().antrianId);
+    c.server.exec("DELETE FROM antrian WHERE ar_id = " + c.w().state().antrianId);
     bool connectedDuringBox = false;
     c.boxes.onShown = [&](const MessageBox::Shown&) { connectedDuringBox = c.dm().fd.connected(); };
     QTest::keyClick(&c.w(), Qt::Key_F9);
@@ -212,6 +212,8 @@ void TestCalling::emptyRecallList() {
 void TestCalling::unreachableServerAtF12() {
     CallingDesk c(2, 1);
     QVERIFY(c.signedIn());
+    // A check while the server answers leaves a ticket ready for F9 below.
+    c.w().btnCheckClick();
     c.folder.writeConfig({{"server", "127.0.0.1"},
                           {"port", "1"},
                           {"user", "adminloket"},
@@ -228,11 +230,10 @@ void TestCalling::unreachableServerAtF12() {
     QVERIFY(box.text.endsWith(QLatin1Char('.')) || box.text.endsWith(QLatin1Char(')')));
     QTest::qWait(100);
     QVERIFY(!dialogShown);
-    QVERIFY(!c.w().fRecall);
+    QVERIFY(!c.w().dialogs().fRecall);
     QVERIFY(!c.dm().fd.connected());
     // At F9 the same server gives a warning with the message.
     c.boxes.clear();
-    c.w().SisaAntrian = 1;
     QTest::keyClick(&c.w(), Qt::Key_F9);
     QCOMPARE(c.boxes.count(), 1);
     QCOMPARE(c.boxes.boxes.first().kind, MessageBox::Kind::Warning);
@@ -244,10 +245,10 @@ void TestCalling::pollsGoOnWhileTheDialogIsOpen() {
     int before = -1;
     int after = -1;
     DeskHarness::whenDialogOpens([&](QWidget&) {
-        before = c.w().CheckCounter;
+        before = c.w().state().CheckCounter;
         c.issue(c.op.tenant, 2);
         QTest::qWait(600);
-        after = c.w().CheckCounter;
+        after = c.w().state().CheckCounter;
         QVERIFY(!c.dm().fd.connected());
     });
     QTest::keyClick(&c.w(), Qt::Key_F12);

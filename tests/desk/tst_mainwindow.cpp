@@ -51,7 +51,7 @@ void TestMainWindow::layoutAsCreated() {
     QCOMPARE(w.size(), QSize(598, 559));
     QCOMPARE(w.windowTitle(),
              QStringLiteral("Aplikasi Antrian by Pranaloka Kalvora - Admin Loket"));
-    QCOMPARE(w.LoginState, QStringLiteral("LO"));
+    QCOMPARE(w.state().LoginState, QStringLiteral("LO"));
     // Dialog frame: fixed size, close button only.
     QCOMPARE(w.minimumSize(), w.maximumSize());
     QVERIFY(!(w.windowFlags() & Qt::WindowMinimizeButtonHint));
@@ -166,7 +166,7 @@ void TestMainWindow::keysIgnoredWhileLoggedOut() {
     QTest::keyClick(&w, Qt::Key_F12);
     QTest::keyClick(&w, Qt::Key_F9, Qt::ControlModifier);
     QCOMPARE(desk.boxes.count(), 0);
-    QVERIFY(!w.fRecall);
+    QVERIFY(!w.dialogs().fRecall);
     QVERIFY(!desk.dm().fd.connected());
 }
 
@@ -224,7 +224,7 @@ void TestMainWindow::missingPicture() {
     QCOMPARE(!w.img1->pixmap().isNull(), logoLoaded);
     // Provisioning did not run; the window is in the logged-out layout all the same.
     QVERIFY(!QFile::exists(working.filePath(QStringLiteral("config/configuration.ini"))));
-    QCOMPARE(w.LoginState, QStringLiteral("LO"));
+    QCOMPARE(w.state().LoginState, QStringLiteral("LO"));
 }
 
 void TestMainWindow::formCreateOnItsOwnReadsThePicturesThen() {
@@ -269,8 +269,8 @@ void TestMainWindow::firstStartProvisionsTheWorkingFolder() {
     QCOMPARE(desk.boxes.count(), 0);
     QVERIFY(QFile::exists(desk.folder.file(QStringLiteral("config/configuration.ini"))));
     w.ServerConnect();
-    QCOMPARE(w.iniDatabase, QStringLiteral("antrian"));
-    QCOMPARE(w.queueInterval, 3000);
+    QCOMPARE(w.state().iniDatabase, QStringLiteral("antrian"));
+    QCOMPARE(w.state().queueInterval, 3000);
 }
 
 void TestMainWindow::errorReportText_data() {
@@ -331,7 +331,7 @@ void TestMainWindow::unreachableServerOpensSettings() {
     QCOMPARE(caption, QStringLiteral("Pengaturan Koneksi Database"));
     QVERIFY(!mainShownMeanwhile);
     QVERIFY(w.isVisible());
-    QCOMPARE(w.ServerStatus, 0);
+    QCOMPARE(w.state().ServerStatus, 0);
     QVERIFY(!desk.dm().fd.connected());
 }
 

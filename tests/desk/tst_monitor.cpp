@@ -73,11 +73,11 @@ void TestMonitor::sequenceOfChecks() {
         desk.sounds.clear();
         w.tmrQueueTimer();
         QVERIFY2(desk.boxes.count() == 0, qPrintable(desk.boxes.texts()));
-        QCOMPARE(w.SisaAntrian, e.waiting);
+        QCOMPARE(w.state().SisaAntrian, e.waiting);
         QCOMPARE(w.lbSisaAntrian->text(), QString::number(e.waiting));
         QCOMPARE(w.lbAntrianTerakhirDipanggil->text(), e.last);
         QCOMPARE(w.lbAntrianSiapDipanggil->text(), e.ready);
-        QCOMPARE(w.antrianId, lowestWaitingId(desk.server, op.tenant));
+        QCOMPARE(w.state().antrianId, lowestWaitingId(desk.server, op.tenant));
         QCOMPARE(w.rzl1->caption(), e.waiting ? QStringLiteral("Antrian siap dipanggil!")
                                               : QStringLiteral("Antrian tidak tersedia!"));
         QCOMPARE(w.rzl1->segmentOnColor(), e.waiting ? QColor(0, 255, 0) : QColor(255, 0, 0));
@@ -95,10 +95,10 @@ void TestMonitor::sequenceOfChecks() {
     check({4, "1", "2", false}, "5 -> 4");
     desk.setWaiting(op.tenant, 0);
     check({0, "-", "-", false}, "no row");
-    QCOMPARE(w.antrianId, QString());
+    QCOMPARE(w.state().antrianId, QString());
     desk.issue(op.tenant, 1);
     check({1, "-", "1", true}, "0 -> 1");
-    QCOMPARE(w.CheckCounter, 6);
+    QCOMPARE(w.state().CheckCounter, 6);
     QCOMPARE(w.sb1->panelText(3), QStringLiteral("Check count : 6"));
 }
 
@@ -118,13 +118,13 @@ void TestMonitor::unreadablePreviousCount() {
     QVERIFY(connectedDuringBox);
     QVERIFY(!desk.dm().fd.connected());
     // The queue state is already new; the labels, cues and banner were skipped.
-    QCOMPARE(w.SisaAntrian, 2);
-    QCOMPARE(w.antrianId, lowestWaitingId(desk.server, op.tenant));
+    QCOMPARE(w.state().SisaAntrian, 2);
+    QCOMPARE(w.state().antrianId, lowestWaitingId(desk.server, op.tenant));
     QCOMPARE(w.lbSisaAntrian->text(), QStringLiteral("abc"));
     QCOMPARE(w.lbAntrianSiapDipanggil->text(), QStringLiteral("old"));
     QCOMPARE(w.rzl1->caption(), QStringLiteral("Antrian Tersedia"));
     QVERIFY(desk.sounds.isEmpty());
-    QCOMPARE(w.CheckCounter, 1);
+    QCOMPARE(w.state().CheckCounter, 1);
 }
 
 void TestMonitor::zeroWaitingRowShowsRed() {
@@ -149,8 +149,8 @@ void TestMonitor::zeroWaitingRowShowsRed() {
                             "60000");
     w.tmrQueueTimer();
     QCOMPARE(desk.boxes.texts(), QString());
-    QCOMPARE(w.SisaAntrian, 0);
-    QCOMPARE(w.antrianId, QStringLiteral("77"));
+    QCOMPARE(w.state().SisaAntrian, 0);
+    QCOMPARE(w.state().antrianId, QStringLiteral("77"));
     QCOMPARE(w.lbAntrianSiapDipanggil->text(), QStringLiteral("5"));
     QCOMPARE(w.rzl1->caption(), QStringLiteral("Antrian tidak tersedia!"));
     QCOMPARE(w.rzl1->segmentOnColor(), QColor(255, 0, 0));
@@ -166,7 +166,7 @@ void TestMonitor::intervalZeroNeverChecks() {
     QVERIFY(w.tmrQueue->enabled());
     QVERIFY(!w.tmrQueue->ticking());
     QTest::qWait(400);
-    QCOMPARE(w.CheckCounter, 0);
+    QCOMPARE(w.state().CheckCounter, 0);
     QCOMPARE(w.lbSisaAntrian->text(), QStringLiteral("0"));
 }
 
@@ -174,7 +174,7 @@ void TestMonitor::ticksRunChecks() {
     SignedInDesk desk({.op = monitorOperator(), .interval = "100", .waiting = 4});
     QVERIFY(desk.signedIn());
     TfMain& w = desk.w();
-    QTRY_VERIFY_WITH_TIMEOUT(w.CheckCounter >= 3, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.state().CheckCounter >= 3, 10000);
     QCOMPARE(w.lbSisaAntrian->text(), QStringLiteral("4"));
     QCOMPARE(desk.boxes.count(), 0);
     // The cues played once, at the first check.
@@ -188,7 +188,7 @@ void TestMonitor::intervalFromTheFileEachCheck() {
     QCOMPARE(w.tmrQueue->interval(), 60000);
     desk.folder.writeServerConfig(QStringLiteral("+250"));
     w.btnCheckClick();
-    QCOMPARE(w.queueInterval, 250);
+    QCOMPARE(w.state().queueInterval, 250);
     QCOMPARE(w.tmrQueue->interval(), 250);
 }
 
@@ -218,9 +218,9 @@ void TestMonitor::missingConfigurationAppliesNothing() {
     QFile::remove(desk.folder.file(QStringLiteral("config/configuration.ini")));
     w.ServerConnect();
     QCOMPARE(desk.boxes.count(), 0);
-    QCOMPARE(w.iniServerName, QString());
-    QCOMPARE(w.iniPort, QString());
-    QCOMPARE(w.iniDatabase, QString());
+    QCOMPARE(w.state().iniServerName, QString());
+    QCOMPARE(w.state().iniPort, QString());
+    QCOMPARE(w.state().iniDatabase, QString());
     // The pass stopped at the interval: the connection keeps what it had.
     QCOMPARE(desk.dm().fd.param(QStringLiteral("Port")), portBefore);
     QCOMPARE(w.tmrQueue->interval(), 60000);
@@ -230,7 +230,7 @@ void TestMonitor::noPileUpOfBoxes() {
     SignedInDesk desk({.op = monitorOperator(), .interval = "100", .waiting = 2});
     QVERIFY(desk.signedIn());
     TfMain& w = desk.w();
-    QTRY_VERIFY_WITH_TIMEOUT(w.CheckCounter >= 1, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.state().CheckCounter >= 1, 10000);
     QCOMPARE(desk.boxes.count(), 0);
 
     // The first box stays open for two seconds while ticks keep coming every 100 ms; then
@@ -245,10 +245,10 @@ void TestMonitor::noPileUpOfBoxes() {
     QCOMPARE(outage.checksWhileHeld, 0);
 
     // Polls resume without a restart of the desk.
-    const int counted = w.CheckCounter;
+    const int counted = w.state().CheckCounter;
     desk.issue(desk.op.tenant, 1);
     QTRY_VERIFY_WITH_TIMEOUT(w.lbSisaAntrian->text() == QStringLiteral("3"), 15000);
-    QVERIFY(w.CheckCounter > counted);
+    QVERIFY(w.state().CheckCounter > counted);
     QCOMPARE(desk.boxes.count(), 1);
 }
 
@@ -288,7 +288,7 @@ void TestMonitor::counterCueNeedsAPlainName() {
     SignedInDesk desk({.op = op, .waiting = 2});
     QVERIFY(desk.signedIn());
     TfMain& w = desk.w();
-    QCOMPARE(w.user_loket, loket);
+    QCOMPARE(w.state().user_loket, loket);
     // A real sound waits where the counter number would lead, so only the name decides.
     const QString planted = QDir::cleanPath(desk.folder.file(file));
     QVERIFY(QDir().mkpath(QFileInfo(planted).path()));

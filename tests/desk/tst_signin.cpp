@@ -54,14 +54,14 @@ void TestSignIn::signsIn() {
     SignedInDesk desk({.op = op});
     TfMain& w = desk.w();
     QCOMPARE(desk.boxes.texts(), QString());
-    QCOMPARE(w.LoginState, QStringLiteral("LI"));
+    QCOMPARE(w.state().LoginState, QStringLiteral("LI"));
     QCOMPARE(w.pnlNamaLoket->caption(), title);
     QCOMPARE(w.sb1->panelText(0), QString());
     QCOMPARE(w.sb1->panelText(1), QStringLiteral("User : Siti Aminah"));
     QCOMPARE(w.sb1->panelText(2), QStringLiteral("Tenant Id : DESK1"));
-    QCOMPARE(w.user_username, QStringLiteral("petugas1"));
-    QCOMPARE(w.user_tenant, QStringLiteral("DESK1"));
-    QCOMPARE(w.user_loket, QStringLiteral("12"));
+    QCOMPARE(w.state().user_username, QStringLiteral("petugas1"));
+    QCOMPARE(w.state().user_tenant, QStringLiteral("DESK1"));
+    QCOMPARE(w.state().user_loket, QStringLiteral("12"));
     QVERIFY(!w.pnlLogin->isVisible());
     QVERIFY(w.pnlNamaLoket->isVisible());
     QVERIFY(w.pnlButton->isVisible());
@@ -115,12 +115,12 @@ void TestSignIn::refusedAccounts() {
              QStringLiteral(
                  "Warning: Login gagal, periksa username, password dan pastikan user aktif!"));
     QVERIFY(!connectedDuringBox);
-    QCOMPARE(w.LoginState, QStringLiteral("LO"));
+    QCOMPARE(w.state().LoginState, QStringLiteral("LO"));
     QCOMPARE(w.lbeUsername->text(), typedUser);
     QCOMPARE(w.lbePassword->text(), typedPassword);
     QVERIFY(w.pnlLogin->isVisible());
     QVERIFY(!w.tmrQueue->enabled());
-    QCOMPARE(w.user_tenant, QString());
+    QCOMPARE(w.state().user_tenant, QString());
     QCOMPARE(w.pnlNamaLoket->caption(), QStringLiteral("Loket  | "));
 }
 
@@ -157,7 +157,7 @@ void TestSignIn::hostileValuesAreData() {
     QCOMPARE(desk.boxes.texts(),
              QStringLiteral(
                  "Warning: Login gagal, periksa username, password dan pastikan user aktif!"));
-    QCOMPARE(w.LoginState, QStringLiteral("LO"));
+    QCOMPARE(w.state().LoginState, QStringLiteral("LO"));
     QCOMPARE(desk.server.value("SELECT COUNT(*) FROM information_schema.tables WHERE "
                                "table_schema = 'antrian' AND table_name = 'antrian'"),
              QStringLiteral("1"));
@@ -165,7 +165,7 @@ void TestSignIn::hostileValuesAreData() {
         desk.boxes.clear();
         desk.signIn(hostile);
         QCOMPARE(desk.boxes.texts(), QString());
-        QCOMPARE(w.user_loket, QStringLiteral("7"));
+        QCOMPARE(w.state().user_loket, QStringLiteral("7"));
     }
 }
 
@@ -191,7 +191,7 @@ void TestSignIn::unreachableServer() {
     QVERIFY2(box.text.startsWith(prefix), qPrintable(box.text));
     QVERIFY2(box.text.mid(prefix.size()).contains(QStringLiteral("127.0.0.1")),
              qPrintable(box.text));
-    QCOMPARE(w.LoginState, QStringLiteral("LO"));
+    QCOMPARE(w.state().LoginState, QStringLiteral("LO"));
     QCOMPARE(w.lbeUsername->text(), op.user);
 }
 
@@ -225,7 +225,7 @@ void TestSignIn::failingProcedureClosesAfterTheBox() {
              qPrintable(desk.boxes.texts()));
     QVERIFY(connectedDuringBox);
     QVERIFY(!desk.dm().fd.connected());
-    QCOMPARE(w.LoginState, QStringLiteral("LO"));
+    QCOMPARE(w.state().LoginState, QStringLiteral("LO"));
 }
 
 void TestSignIn::enterInEitherField_data() {
@@ -250,7 +250,7 @@ void TestSignIn::enterInEitherField() {
     }
     QTest::keyClick(target, Qt::Key_Return);
     QCOMPARE(desk.boxes.texts(), QString());
-    QCOMPARE(w.LoginState, QStringLiteral("LI"));
+    QCOMPARE(w.state().LoginState, QStringLiteral("LI"));
 }
 
 void TestSignIn::logoutRunsTheShowStepsAgain() {
@@ -258,8 +258,8 @@ void TestSignIn::logoutRunsTheShowStepsAgain() {
     QVERIFY(desk.signedIn());
     TfMain& w = desk.w();
     w.tmrQueueTimer();
-    QCOMPARE(w.SisaAntrian, 2);
-    QCOMPARE(w.CheckCounter, 1);
+    QCOMPARE(w.state().SisaAntrian, 2);
+    QCOMPARE(w.state().CheckCounter, 1);
     w.move(10, 10);
     const QPoint centred = [&] {
         QRect frame = w.frameGeometry();
@@ -270,22 +270,22 @@ void TestSignIn::logoutRunsTheShowStepsAgain() {
 
     QTest::mouseClick(w.btnLogout, Qt::LeftButton);
     QCOMPARE(desk.boxes.texts(), QString());
-    QCOMPARE(w.LoginState, QStringLiteral("LO"));
+    QCOMPARE(w.state().LoginState, QStringLiteral("LO"));
     QCOMPARE(w.lbeUsername->text(), QString());
     QCOMPARE(w.lbePassword->text(), QString());
     QVERIFY(!w.tmrQueue->enabled());
     QCOMPARE(w.btnStart->text(), QStringLiteral("Start"));
-    QCOMPARE(w.SisaAntrian, 0);
-    QCOMPARE(w.CheckCounter, 0);
+    QCOMPARE(w.state().SisaAntrian, 0);
+    QCOMPARE(w.state().CheckCounter, 0);
     QVERIFY(w.pnlLogin->isVisible());
     QVERIFY(!w.pnlFooter->isVisible());
     // The show steps ran again: the probe answered and the trial connection is open.
-    QCOMPARE(w.ServerStatus, 1);
+    QCOMPARE(w.state().ServerStatus, 1);
     QVERIFY(desk.dm().fd.connected());
     QVERIFY(w.isVisible());
     QCOMPARE(w.pos(), centred);
     // Logout leaves the identity, the figures and the check count text alone.
-    QCOMPARE(w.user_loket, QStringLiteral("12"));
+    QCOMPARE(w.state().user_loket, QStringLiteral("12"));
     QCOMPARE(w.lbSisaAntrian->text(), QStringLiteral("2"));
     QCOMPARE(w.sb1->panelText(3), QStringLiteral("Check count : 1"));
     // F9 is ignored again.
@@ -315,7 +315,7 @@ void TestSignIn::typedPasswordShowsStarsAndGoesAtSignIn() {
 
     QTest::keyClick(w.lbePassword, Qt::Key_Return);
 
-    QCOMPARE(w.LoginState, rightPassword ? QStringLiteral("LI") : QStringLiteral("LO"));
+    QCOMPARE(w.state().LoginState, rightPassword ? QStringLiteral("LI") : QStringLiteral("LO"));
     if (rightPassword) {
         QCOMPARE(w.lbePassword->text(), QString());
         // Not even an undo in the hidden field brings it back.

@@ -183,7 +183,7 @@ void TestConnectionConfig::firstFailingCheckWarns() {
     const QByteArray config = fileBytes(configPath());
     ConfigDialog c(desk, host, port);
     const QString serverBefore = desk.dm().fd.param(QStringLiteral("Server"));
-    c.window.ServerStatus = 1;
+    c.window.setServerStatus(1);
     QCOMPARE(c.dialog.lbeIP->text(), host);
 
     c.dialog.btTestClick();
@@ -192,7 +192,7 @@ void TestConnectionConfig::firstFailingCheckWarns() {
     QVERIFY(c.dialog.isVisible());
     // Nothing probed, tried or saved.
     QCOMPARE(c.dialog.idcmpclnt1.host(), QString());
-    QCOMPARE(c.window.ServerStatus, 1);
+    QCOMPARE(c.window.state().ServerStatus, 1);
     QCOMPARE(desk.dm().fd.param(QStringLiteral("Server")), serverBefore);
     QCOMPARE(fileBytes(configPath()), config);
 }
@@ -227,12 +227,12 @@ void TestConnectionConfig::noEchoMeansServerNotFound() {
     DeskHarness desk;
     const QByteArray config = fileBytes(configPath());
     ConfigDialog c(desk, QStringLiteral("127.0.0.1"), QStringLiteral("3307"));
-    c.window.ServerStatus = 1;
+    c.window.setServerStatus(1);
 
     c.dialog.btTestClick();
 
     QCOMPARE(desk.boxes.texts(), QStringLiteral("Warning: Server database tidak ditemukan!"));
-    QCOMPARE(c.window.ServerStatus, 0);
+    QCOMPARE(c.window.state().ServerStatus, 0);
     // The dialog's own client probed; the main window's was left alone.
     QCOMPARE(c.dialog.idcmpclnt1.host(), QStringLiteral("127.0.0.1"));
     QCOMPARE(c.window.idcmpclnt1.host(), QString());
@@ -264,7 +264,7 @@ void TestConnectionConfig::acceptedPortIsSavedAsTyped() {
     QCOMPARE(desk.dm().fd.param(QStringLiteral("Port")), port);
     QVERIFY2(fileBytes(configPath()).contains("\nport=" + port.toUtf8() + '\n'),
              fileBytes(configPath()).constData());
-    QCOMPARE(c.window.iniPort, port);
+    QCOMPARE(c.window.state().iniPort, port);
     QVERIFY(!c.dialog.isVisible());
 }
 
@@ -297,13 +297,13 @@ void TestConnectionConfig::trialConnection() {
         expected += QStringLiteral("\nInformation: ") + kConnected;
     }
     QCOMPARE(desk.boxes.texts(), expected);
-    QCOMPARE(c.window.ServerStatus, 1);
+    QCOMPARE(c.window.state().ServerStatus, 1);
     QCOMPARE(desk.dm().fd.param(QStringLiteral("Server")), QStringLiteral("127.0.0.1"));
     QCOMPARE(desk.dm().fd.param(QStringLiteral("Port")), typed);
     // Saved whatever the outcome of the trial.
-    QCOMPARE(c.window.iniPort, typed);
+    QCOMPARE(c.window.state().iniPort, typed);
     c.window.ServerConnect();
-    QCOMPARE(c.window.iniPort, typed);
+    QCOMPARE(c.window.state().iniPort, typed);
     QVERIFY(!c.dialog.isVisible());
 }
 
@@ -358,8 +358,8 @@ void TestConnectionConfig::saveKeepsTheRestOfTheFile() {
     expected.replace("port=3307\r\n", "port=" + port.toUtf8() + "\r\n");
     QCOMPARE(fileBytes(configPath()), expected);
     QCOMPARE(fileBytes(workingConfig), QByteArray("[connections]\nserver=10.2.2.2\nport=3308\n"));
-    QCOMPARE(c.window.iniServerName, QStringLiteral("127.0.0.1"));
-    QCOMPARE(c.window.iniPort, port);
+    QCOMPARE(c.window.state().iniServerName, QStringLiteral("127.0.0.1"));
+    QCOMPARE(c.window.state().iniPort, port);
     QVERIFY(!c.dialog.isVisible());
 }
 
@@ -404,8 +404,8 @@ void TestConnectionConfig::failedSaveIsReported() {
     });
     const QString port = QString::number(TestServer::port());
     ConfigDialog c(desk, QStringLiteral("127.0.0.1"), port);
-    const QString oldHost = c.window.iniServerName;
-    const QString oldPort = c.window.iniPort;
+    const QString oldHost = c.window.state().iniServerName;
+    const QString oldPort = c.window.state().iniPort;
 
     c.dialog.btTestClick();
 
@@ -431,8 +431,8 @@ void TestConnectionConfig::failedSaveIsReported() {
         QVERIFY2(systemReason.contains(reason), qPrintable(message));
     }
     // Nothing stored, nothing taken over; the dialog closes all the same.
-    QCOMPARE(c.window.iniServerName, oldHost);
-    QCOMPARE(c.window.iniPort, oldPort);
+    QCOMPARE(c.window.state().iniServerName, oldHost);
+    QCOMPARE(c.window.state().iniPort, oldPort);
     if (configReadable) {
         QCOMPARE(fileBytes(configPath()), before);
     }
@@ -481,7 +481,7 @@ void TestConnectionConfig::openingShowsTheConfiguredPortAndLeavesNothing() {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         // Only what the opening made was freed; nothing piles up.
         QCOMPARE(w.findChildren<TfConnectionConfig*>().size(), 0);
-        QVERIFY(!w.fConnectionConfig);
+        QVERIFY(!w.dialogs().fConnectionConfig);
     }
     QCOMPARE(shown, QStringList(3, QStringLiteral("330600")));
     QCOMPARE(afterEditing, QStringList(3, QStringLiteral("33060")));

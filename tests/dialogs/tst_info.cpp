@@ -87,9 +87,9 @@ void TestInfo::closing() {
     });
     QTest::mouseClick(w.btnInfo, Qt::LeftButton);
     QVERIFY(!openAfter);
-    QTRY_VERIFY(!w.fInfo);
+    QTRY_VERIFY(!w.dialogs().fInfo);
     QCOMPARE(desk.boxes.count(), 0);
-    QCOMPARE(w.LoginState, QStringLiteral("LI"));
+    QCOMPARE(w.state().LoginState, QStringLiteral("LI"));
 }
 
 QTEST_MAIN(TestInfo)

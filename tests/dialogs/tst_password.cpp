@@ -169,7 +169,7 @@ void TestPassword::refusedSave() {
     QCOMPARE(focused, focus);
     QVERIFY(openAfter);
     QCOMPARE(storedPassword(desk.server, op), kOld);
-    QCOMPARE(desk.window().LoginState, QStringLiteral("LI"));
+    QCOMPARE(desk.window().state().LoginState, QStringLiteral("LI"));
     QVERIFY(queryForgot(desk.dm().zq1, kOld));
 }
 
@@ -217,7 +217,7 @@ void TestPassword::unreachableServerBeforeAnyFieldCheck() {
     QVERIFY2(text.startsWith(kSystemError) && text.size() > kSystemError.size(), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("127.0.0.1")), qPrintable(text));
     QVERIFY(openAfter);
-    QCOMPARE(desk.window().LoginState, QStringLiteral("LI"));
+    QCOMPARE(desk.window().state().LoginState, QStringLiteral("LI"));
     QVERIFY(!desk.window().pnlLogin->isVisible());
 }
 
@@ -243,10 +243,10 @@ void TestPassword::successfulChange() {
     });
     QCOMPARE(desk.boxes.texts(), QStringLiteral("Information: ") + kChanged);
     QVERIFY(!openAfter);
-    QTRY_VERIFY(!w.fPassword);
+    QTRY_VERIFY(!w.dialogs().fPassword);
     QCOMPARE(storedPassword(desk.server, op), newPassword);
     // Signed out: the login panel on the window, shown again.
-    QCOMPARE(w.LoginState, QStringLiteral("LO"));
+    QCOMPARE(w.state().LoginState, QStringLiteral("LO"));
     QVERIFY(w.isVisible());
     QVERIFY(w.pnlLogin->isVisible());
     QVERIFY(!w.pnlButton->isVisible());
@@ -256,13 +256,13 @@ void TestPassword::successfulChange() {
     if (newPassword != kOld) {
         desk.signIn(op);
         QCOMPARE(desk.boxes.texts(), QStringLiteral("Warning: ") + kLoginRefused);
-        QCOMPARE(w.LoginState, QStringLiteral("LO"));
+        QCOMPARE(w.state().LoginState, QStringLiteral("LO"));
         desk.boxes.clear();
     }
     op.password = newPassword;
     desk.signIn(op);
     QCOMPARE(desk.boxes.count(), 0);
-    QCOMPARE(w.LoginState, QStringLiteral("LI"));
+    QCOMPARE(w.state().LoginState, QStringLiteral("LI"));
 }
 
 void TestPassword::enterSavesOnce() {
@@ -296,7 +296,7 @@ void TestPassword::enterSavesOnce() {
                                   "edPassBaru2 1", "edPassBaru2 1", "btnSimpan 1", "btnSimpan 1"}));
     QCOMPARE(last, QStringLiteral("Information: ") + kChanged);
     QCOMPARE(storedPassword(desk.server, op), nw);
-    QCOMPARE(desk.window().LoginState, QStringLiteral("LO"));
+    QCOMPARE(desk.window().state().LoginState, QStringLiteral("LO"));
 }
 
 void TestPassword::closingWithoutSaving_data() {
@@ -326,8 +326,8 @@ void TestPassword::closingWithoutSaving() {
     QVERIFY(!openAfter);
     QCOMPARE(desk.boxes.count(), 0);
     QCOMPARE(DialogSupport::serverConnections(desk), connections);
-    QTRY_VERIFY(!w.fPassword);
-    QCOMPARE(w.LoginState, QStringLiteral("LI"));
+    QTRY_VERIFY(!w.dialogs().fPassword);
+    QCOMPARE(w.state().LoginState, QStringLiteral("LI"));
 
     // The next opening starts empty; a save there does reach the server.
     QStringList texts;
@@ -359,7 +359,7 @@ void TestPassword::serverRefusesTheNewPassword() {
                  text.contains(QStringLiteral("the password must be 1 to 255 characters")),
              qPrintable(text));
     QVERIFY(openAfter);
-    QCOMPARE(desk.window().LoginState, QStringLiteral("LI"));
+    QCOMPARE(desk.window().state().LoginState, QStringLiteral("LI"));
     QCOMPARE(storedPassword(desk.server, op), kOld);
 }
 
@@ -382,7 +382,7 @@ void TestPassword::serverStoppedDuringSave() {
     const QString text = desk.boxes.boxes.first().text;
     QVERIFY2(text.startsWith(kSystemError) && text.size() > kSystemError.size(), qPrintable(text));
     QVERIFY(openAfter);
-    QCOMPARE(desk.window().LoginState, QStringLiteral("LI"));
+    QCOMPARE(desk.window().state().LoginState, QStringLiteral("LI"));
     QVERIFY(desk.window().pnlButton->isVisible());
     TestServer::restart();
     QCOMPARE(storedPassword(desk.server, desk.op), kOld);

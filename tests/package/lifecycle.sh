@@ -32,6 +32,8 @@ expect_eq "/etc/adminloket: root, group adminloket, 2770" "$(stat_of /etc/adminl
 expect_eq "the configuration: root, group adminloket, 660" "$(stat_of $conf)" \
     "regular file 0 $gid 660"
 expect_eq "the configuration is the default copy" "$(sum_of $conf)" "$default_sum"
+check "the installed configuration names no account and no password" \
+    sh -c "! grep -Eq '^[[:space:]]*(user|password)[[:space:]]*=' '$ROOT$conf'"
 # The desk's folder as the desk sees it, every link resolved inside the root.
 for f in config/configuration.ini config-default/configuration.ini image/logo1.bmp \
     audio/notification.wav lib/libmariadb.so.3; do

@@ -66,6 +66,26 @@ for kind in link fifo folder; do
     check "$kind: the earlier folder is gone" test ! -e "$ROOT/opt/adminloket"
 done
 
+# A huge sparse file in the earlier folder: root would copy every byte of it into /etc. One
+# at the reader's cap is still taken.
+for size in 65537 1099511627776 65536; do
+    echo "## a file of $size bytes at the earlier layout's configuration"
+    new_root "old-size-$size"
+    mkdir -p "$ROOT/opt/adminloket/config"
+    old_file=$ROOT/opt/adminloket/config/configuration.ini
+    printf '[connections]\nserver=old.example\n' >"$old_file"
+    truncate -s "$size" "$old_file"
+    check "$size bytes: the package installs" dpkg_root -i "$deb"
+    if [ "$size" -gt 65536 ]; then
+        check "$size bytes: the configuration is the default copy" \
+            cmp "$ROOT$conf" "$ROOT/usr/share/adminloket/config-default/configuration.ini"
+    else
+        check "$size bytes: the operators' file is kept" \
+            sh -c "head -c 50 '$ROOT$conf' | grep -q old.example"
+    fi
+    check "$size bytes: the earlier folder is gone" test ! -e "$ROOT/opt/adminloket"
+done
+
 # A second name of /etc/shadow in the earlier folder: root could read it through that name.
 echo "## hard link planted at the earlier layout's configuration"
 new_root old-hardlink

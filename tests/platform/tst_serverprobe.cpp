@@ -117,7 +117,7 @@ void TestServerProbe::serverThatDropsEcho() {
     w.showAtStartup();
     QVERIFY2(boxes.count() == 0, qPrintable(boxes.texts()));
     QVERIFY(!dialogOpened);
-    QCOMPARE(w.ServerStatus, 1);
+    QCOMPARE(w.state().ServerStatus, 1);
     QVERIFY(dm.fd.connected());
 }
 

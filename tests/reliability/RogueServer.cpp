@@ -112,6 +112,10 @@ RogueServer::RogueServer(const AnswerWith& answer) : m_answer(answer.payloads) {
     start();
 }
 
+RogueServer::RogueServer(AskForClearText) : m_askClearText(true) {
+    start();
+}
+
 void RogueServer::start() {
     m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
@@ -158,6 +162,22 @@ void RogueServer::session(int fd) {
         const std::lock_guard guard(m_lock);
         const auto* p = reinterpret_cast<const quint8*>(response->payload.constData());
         m_capabilities = p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<quint32>(p[3]) << 24);
+    }
+    if (m_askClearText) {
+        // The authentication switch request: 0xFE, the method's name, no data.
+        if (!sendPacket(fd, static_cast<quint8>(response->sequence + 1),
+                        QByteArray("\xfemysql_clear_password\0", 22))) {
+            return;
+        }
+        {
+            const std::lock_guard guard(m_lock);
+            m_requested = true;
+        }
+        while (const auto packet = readPacket(fd, 1000)) {
+            const std::lock_guard guard(m_lock);
+            m_after.append(packet->payload);
+        }
+        return;
     }
     if (!sendPacket(fd, static_cast<quint8>(response->sequence + 1), ok())) {
         return;

@@ -18,9 +18,13 @@ public:
     struct AnswerWith {
         QList<QByteArray> payloads;
     };
+    // Answers the client's login with a switch to the clear-text login method and records
+    // what the client sends then (afterRequest).
+    struct AskForClearText {};
 
     explicit RogueServer(const QByteArray& fileName);
     explicit RogueServer(const AnswerWith& answer);
+    explicit RogueServer(AskForClearText);
     ~RogueServer();
     RogueServer(const RogueServer&) = delete;
     RogueServer& operator=(const RogueServer&) = delete;
@@ -54,6 +58,7 @@ private:
     QList<QByteArray> m_after;
     bool m_requested = false;
     std::optional<QList<QByteArray>> m_answer;
+    bool m_askClearText = false;
     int m_queries = 0;
     int m_reused = 0;
     std::thread m_thread;

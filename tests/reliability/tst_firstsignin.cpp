@@ -73,7 +73,7 @@ void TestFirstSignIn::signInAfterTheTrialConnectionDied() {
 
     desk.signIn(Operator());
     QVERIFY2(desk.boxes.count() == 0, qPrintable(desk.boxes.texts()));
-    QCOMPARE(w.LoginState, QStringLiteral("LI"));
+    QCOMPARE(w.state().LoginState, QStringLiteral("LI"));
     QVERIFY(!desk.dm().fd.connected());
 }
 

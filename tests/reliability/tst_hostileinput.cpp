@@ -153,7 +153,7 @@ void TestHostileInput::signInFields() {
     QTest::mouseClick(w.btLogin, Qt::LeftButton);
 
     QCOMPARE(desk.boxes.texts(), kLoginRefused);
-    QCOMPARE(w.LoginState, QStringLiteral("LO"));
+    QCOMPARE(w.state().LoginState, QStringLiteral("LO"));
     const QList<EchoService::Received> expected{
         EchoService::sent("login_cek", "vLevel", QStringLiteral("admin_loket")),
         EchoService::sent("login_cek", "vUser", w.lbeUsername->text()),
@@ -182,7 +182,7 @@ void TestHostileInput::passwordFields() {
     m_echo->configure(desk.folder);
     TfMain& w = desk.start();
     desk.signIn(echoOperator());
-    QVERIFY2(w.LoginState == QLatin1String("LI"), qPrintable(desk.boxes.texts()));
+    QVERIFY2(w.state().LoginState == QLatin1String("LI"), qPrintable(desk.boxes.texts()));
     m_echo->clear();
     desk.boxes.clear();
 
@@ -232,7 +232,7 @@ void TestHostileInput::passwordFields() {
              qPrintable(
                  QStringLiteral("got:\n%1\nexpected:\n%2").arg(describe(got), describe(expected))));
     // A saved change signs the operator out; otherwise the desk stays as it was.
-    QCOMPARE(w.LoginState, QLatin1String(expected.size() > 1 ? "LO" : "LI"));
+    QCOMPARE(w.state().LoginState, QLatin1String(expected.size() > 1 ? "LO" : "LI"));
 }
 
 void TestHostileInput::connectionFields_data() {
@@ -309,7 +309,7 @@ void TestHostileInput::longestTextsAgainstTheQueueService() {
     TfMain& w = desk.start();
     if (field.startsWith(QLatin1String("edPass"))) {
         desk.signIn(op);
-        QVERIFY2(w.LoginState == QLatin1String("LI"), qPrintable(desk.boxes.texts()));
+        QVERIFY2(w.state().LoginState == QLatin1String("LI"), qPrintable(desk.boxes.texts()));
         desk.boxes.clear();
         DeskHarness::whenDialogOpens([&](QWidget& dialog) {
             auto& d = static_cast<TfPassword&>(dialog);

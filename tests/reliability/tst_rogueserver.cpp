@@ -4,19 +4,22 @@
 #include <QtTest>
 
 #include "RogueServer.h"
+#include "data/DbError.h"
 #include "data/DbQuery.h"
 #include "data/Tdm.h"
 #include "platform/errors/DeskError.h"
+#include "queue/QueueConnection.h"
 #include "support/TestSupport.h"
 
 namespace {
 
-void signInTo(Tdm& dm, const RogueServer& rogue) {
-    dm.fd.setParam(QStringLiteral("Server"), QStringLiteral("127.0.0.1"));
-    dm.fd.setParam(QStringLiteral("Port"), QString::number(rogue.port()));
-    dm.fd.setParam(QStringLiteral("User_Name"), QStringLiteral("adminloket"));
-    dm.fd.setParam(QStringLiteral("Password"), QStringLiteral("desk-pw"));
-    dm.fd.setParam(QStringLiteral("Database"), QStringLiteral("antrian"));
+void signInTo(DbConnection& fd, const RogueServer& rogue) {
+    fd.setDriverName(QStringLiteral("MySQL"));
+    fd.setParam(QStringLiteral("Server"), QStringLiteral("127.0.0.1"));
+    fd.setParam(QStringLiteral("Port"), QString::number(rogue.port()));
+    fd.setParam(QStringLiteral("User_Name"), QStringLiteral("adminloket"));
+    fd.setParam(QStringLiteral("Password"), QStringLiteral("desk-pw"));
+    fd.setParam(QStringLiteral("Database"), QStringLiteral("antrian"));
 }
 
 }  // namespace
@@ -27,6 +30,8 @@ class TestRogueServer : public QObject {
 
 private slots:
     void localInfileRequestGetsNoFile();
+    void answerWithoutErrorCodeIsSentAgainThenReported_data();
+    void clearTextLoginRequestGetsNoPassword();
     void answerWithoutErrorCodeIsSentAgainThenReported();
 };
 
@@ -46,14 +51,11 @@ void TestRogueServer::localInfileRequestGetsNoFile() {
     QVERIFY(rogue.port() > 0);
 
     DeskFolder folder;
-    Tdm dm;
-    signInTo(dm, rogue);
-    dm.zq1.setSql(QStringLiteral("Call `login_cek`(:vLevel, :vUser, :vPass)"));
-    dm.zq1.bind(QStringLiteral("vLevel"), QStringLiteral("admin_loket"));
-    dm.zq1.bind(QStringLiteral("vUser"), QStringLiteral("petugas1"));
-    dm.zq1.bind(QStringLiteral("vPass"), QStringLiteral("Rahasia-01"));
+    QueueConnection q(Tdm::clientLibraryPath());
+    signInTo(q.connection(), rogue);
 
-    QVERIFY_THROWS_EXCEPTION(DeskError, dm.zq1.open());
+    QVERIFY_THROWS_EXCEPTION(
+        DeskError, q.client().signIn(QStringLiteral("petugas1"), QStringLiteral("Rahasia-01")));
 
     QVERIFY(rogue.query().contains("login_cek"));
     QVERIFY(rogue.requestSent());
@@ -65,12 +67,42 @@ void TestRogueServer::localInfileRequestGetsNoFile() {
     }
 }
 
+// A fake server that answers the login with a switch to the clear-text method (which would
+// send the database password as it is) gets nothing: the desk uses only the login methods of
+// the service's accounts, and the connection fails.
+void TestRogueServer::clearTextLoginRequestGetsNoPassword() {
+    RogueServer rogue{RogueServer::AskForClearText{}};
+    QVERIFY(rogue.port() > 0);
+    DeskFolder folder;
+    QueueConnection q(Tdm::clientLibraryPath());
+    signInTo(q.connection(), rogue);
+
+    QVERIFY_THROWS_EXCEPTION(
+        DeskError, q.client().signIn(QStringLiteral("petugas1"), QStringLiteral("Rahasia-01")));
+
+    QVERIFY(rogue.requestSent());
+    QVERIFY(rogue.query().isEmpty());
+    for (const QByteArray& packet : rogue.afterRequest()) {
+        QVERIFY2(!packet.contains("desk-pw"), packet.constData());
+    }
+}
+
 // A cluster node that replayed a call can answer it with the row of its result set but without
 // the result set's head (column count and columns), as captured from MariaDB 10.11 with Galera:
-// the client library fails the call with neither an error code nor a text. The desk sends the
-// call again, each time on a new connection, and in the end reports the failure with words of
-// its own rather than an empty message.
+// the client library fails the call with neither an error code nor a text. A desk's call is
+// sent again, each time on a new connection, and in the end the failure is reported with words
+// of its own rather than an empty message. A ticket issue is never sent again: the first may
+// have landed, and a visitor must not get two tickets.
+void TestRogueServer::answerWithoutErrorCodeIsSentAgainThenReported_data() {
+    QTest::addColumn<bool>("issue");
+    QTest::addColumn<int>("queries");
+    QTest::newRow("a desk's check") << false << DbQuery::kResends + 1;
+    QTest::newRow("a kiosk's issue") << true << 1;
+}
+
 void TestRogueServer::answerWithoutErrorCodeIsSentAgainThenReported() {
+    QFETCH(bool, issue);
+    QFETCH(int, queries);
     RogueServer rogue(RogueServer::AnswerWith{{
         QByteArray("\x05"
                    "15040"
@@ -83,18 +115,22 @@ void TestRogueServer::answerWithoutErrorCodeIsSentAgainThenReported() {
     }});
     QVERIFY(rogue.port() > 0);
     DeskFolder folder;
-    Tdm dm;
-    signInTo(dm, rogue);
-    dm.zq1.setSql(QStringLiteral("Call `admloket_notyetcalled_cek`(:vTenant)"));
-    dm.zq1.bind(QStringLiteral("vTenant"), QStringLiteral("DUKCAPIL"));
+    QueueConnection q(Tdm::clientLibraryPath());
+    signInTo(q.connection(), rogue);
     try {
-        dm.zq1.open();
+        if (issue) {
+            q.client().issue(QStringLiteral("DUKCAPIL"));
+        } else {
+            q.client().check(QStringLiteral("DUKCAPIL"));
+        }
         QFAIL("the call succeeded");
-    } catch (const DeskError& e) {
+    } catch (const DbError& e) {
+        QCOMPARE(e.code(), 0u);
         QVERIFY2(e.message().contains(QStringLiteral("no answer")), qPrintable(e.message()));
     }
-    QCOMPARE(rogue.queries(), DbQuery::kResends + 1);
+    QCOMPARE(rogue.queries(), queries);
     QCOMPARE(rogue.queriesOnAUsedConnection(), 0);
+    QCOMPARE(q.client().lastCallMayHaveRepeated(), !issue);
 }
 
 QTEST_GUILESS_MAIN(TestRogueServer)

@@ -96,11 +96,11 @@ void SecretScenario::signInChangeSignInAgain() {
     type(w.lbeUsername, op.user);
     type(w.lbePassword, kWrongPassword);
     QTest::keyClick(w.lbePassword, Qt::Key_Return);
-    QVERIFY(w.LoginState == QLatin1String("LO"));
+    QVERIFY(w.state().LoginState == QLatin1String("LO"));
     w.lbePassword->clear();
     type(w.lbePassword, kOldPassword);
     QTest::keyClick(w.lbePassword, Qt::Key_Return);
-    QVERIFY(w.LoginState == QLatin1String("LI"));
+    QVERIFY(w.state().LoginState == QLatin1String("LI"));
 
     // The change: first with a wrong current password, then right.
     int saves = 0;
@@ -118,7 +118,7 @@ void SecretScenario::signInChangeSignInAgain() {
     });
     QTest::mouseClick(w.btnChangePassword, Qt::LeftButton);
     QCOMPARE(saves, 2);
-    QVERIFY(w.LoginState == QLatin1String("LO"));
+    QVERIFY(w.state().LoginState == QLatin1String("LO"));
     QVERIFY(desk.server.value(QStringLiteral("SELECT user_password = '%1' FROM user_account "
                                              "WHERE user_name = '%2'")
                                   .arg(kNewPassword, op.user)) == QLatin1String("1"));
@@ -126,7 +126,7 @@ void SecretScenario::signInChangeSignInAgain() {
     type(w.lbeUsername, op.user);
     type(w.lbePassword, kNewPassword);
     QTest::keyClick(w.lbePassword, Qt::Key_Return);
-    QVERIFY(w.LoginState == QLatin1String("LI"));
+    QVERIFY(w.state().LoginState == QLatin1String("LI"));
     QTest::mouseClick(w.btnLogout, Qt::LeftButton);
 
     // What the desk left in its folder, taken while it still runs.
@@ -158,18 +158,27 @@ QString unmask(const char* masked) {
     return text;
 }
 
-// How many times the process's writable memory holds the masked secret, in UTF-8 or in
-// UTF-16LE (the buffers of QByteArray and QString). It allocates nothing on the heap, so
-// that it cannot overwrite a freed buffer it is looking for.
-int occurrences(const char* masked, bool utf16) {
+// The forms a secret takes in memory: UTF-8 (QByteArray), UTF-16LE (QString) and the
+// lower-case hex of its UTF-8 (the literal a call is sent with).
+enum class Form { Utf8, Utf16, Hex };
+
+// How many times the process's writable memory holds the masked secret in the given form. It
+// allocates nothing on the heap, so that it cannot overwrite a freed buffer it is looking for.
+int occurrences(const char* masked, Form form) {
     const auto n = static_cast<qsizetype>(strlen(masked));
-    const qsizetype width = utf16 ? 2 : 1;
-    const qsizetype length = n * width;
+    const qsizetype length = form == Form::Utf8 ? n : n * 2;
     auto byteAt = [&](qsizetype k) -> char {
-        if (utf16 && k % 2 == 1) {
-            return 0;
+        switch (form) {
+            case Form::Utf8:
+                return static_cast<char>(masked[k] - 1);
+            case Form::Utf16:
+                return k % 2 == 1 ? char(0) : static_cast<char>(masked[k / 2] - 1);
+            case Form::Hex: {
+                const auto byte = static_cast<unsigned char>(masked[k / 2] - 1);
+                return "0123456789abcdef"[k % 2 == 0 ? byte >> 4 : byte & 0xf];
+            }
         }
-        return static_cast<char>(masked[k / width] - 1);
+        return 0;
     };
     constexpr size_t kChunk = 1 << 20;
     constexpr size_t kMaps = 1 << 20;
@@ -291,9 +300,9 @@ void TestSecrets::databaseLayerWipesWhatItHeld() {
         dm.zq1.open();
         QCOMPARE(dm.zq1.fieldInt(QStringLiteral("len")), 18);
 
-        QVERIFY(occurrences(kAccountPasswordMasked, true) >= 1);
-        QVERIFY(occurrences(kBoundMasked, true) >= 1);
-        QVERIFY(occurrences(kAnswerMasked, false) >= 1);
+        QVERIFY(occurrences(kAccountPasswordMasked, Form::Utf16) >= 1);
+        QVERIFY(occurrences(kBoundMasked, Form::Utf16) >= 1);
+        QVERIFY(occurrences(kAnswerMasked, Form::Utf8) >= 1);
 
         // As the operations end: the password parameter bound empty, the connection closed;
         // as the next settings come: the connection's password replaced. First a call with a
@@ -304,13 +313,17 @@ void TestSecrets::databaseLayerWipesWhatItHeld() {
         dm.zq1.open();
         dm.fd.close();
         dm.fd.setParam(QStringLiteral("Password"), QStringLiteral("changed"));
-        // Password, bound value, answer.
-        const QList<int> left{occurrences(kAccountPasswordMasked, true),
-                              occurrences(kBoundMasked, true), occurrences(kAnswerMasked, false)};
-        QVERIFY2(left == (QList<int>{0, 0, 0}), qPrintable(QStringLiteral("copies left: %1, %2, %3")
-                                                               .arg(left.at(0))
-                                                               .arg(left.at(1))
-                                                               .arg(left.at(2))));
+        // Password, bound value (as text and as the hex of the call's literal), answer.
+        const QList<int> left{occurrences(kAccountPasswordMasked, Form::Utf16),
+                              occurrences(kBoundMasked, Form::Utf16),
+                              occurrences(kBoundMasked, Form::Hex),
+                              occurrences(kAnswerMasked, Form::Utf8)};
+        QVERIFY2(left == (QList<int>{0, 0, 0, 0}),
+                 qPrintable(QStringLiteral("copies left: %1, %2, %3, %4")
+                                .arg(left.at(0))
+                                .arg(left.at(1))
+                                .arg(left.at(2))
+                                .arg(left.at(3))));
     }
     root.exec(QStringLiteral("DROP USER '%1'@'%'").arg(account));
 }
@@ -330,7 +343,7 @@ void TestSecrets::traceOfASignIn() {
         desk.seed(op);
         TfMain& w = desk.start();
         desk.signIn(op);
-        QVERIFY2(w.LoginState == QLatin1String("LI"), qPrintable(desk.boxes.texts()));
+        QVERIFY2(w.state().LoginState == QLatin1String("LI"), qPrintable(desk.boxes.texts()));
         if (!on) {
             QVERIFY2(g_trace.isEmpty(), qPrintable(g_trace.join(QLatin1Char('\n'))));
         }

@@ -108,7 +108,7 @@ void TestServerFaults::killedWhilePolling() {
         const QString expected = QString::number(2 + number);
         QTRY_VERIFY_WITH_TIMEOUT(w.lbSisaAntrian->text() == expected, 15000);
         QVERIFY2(desk.boxes.count() == 1, qPrintable(desk.boxes.texts()));
-        QCOMPARE(w.LoginState, QStringLiteral("LI"));
+        QCOMPARE(w.state().LoginState, QStringLiteral("LI"));
         QVERIFY(w.tmrQueue->ticking());
     }
 }
@@ -127,7 +127,7 @@ void TestServerFaults::frozenDuringCheck() {
     SignedInDesk desk({.op = op, .waiting = 1});
     QVERIFY(desk.signedIn());
     TfMain& w = desk.w();
-    QCOMPARE(w.LoginState, QStringLiteral("LI"));
+    QCOMPARE(w.state().LoginState, QStringLiteral("LI"));
     if (connectedBefore) {
         desk.dm().fd.open();
     }
@@ -178,15 +178,15 @@ void TestServerFaults::signInAfterAFailedAttempt() {
     QVERIFY2(text.startsWith(kSignInFailed) && text.contains(pesan) &&
                  kServerGone.match(text.mid(text.indexOf(pesan) + pesan.size())).hasMatch(),
              qPrintable(text));
-    QCOMPARE(w.LoginState, QStringLiteral("LO"));
+    QCOMPARE(w.state().LoginState, QStringLiteral("LO"));
     QVERIFY(!desk.dm().fd.connected());
 
     TestServer::restart();
     desk.boxes.clear();
     desk.signIn(op);
     QCOMPARE(desk.boxes.texts(), QString());
-    QCOMPARE(w.LoginState, QStringLiteral("LI"));
-    QCOMPARE(w.user_tenant, op.tenant);
+    QCOMPARE(w.state().LoginState, QStringLiteral("LI"));
+    QCOMPARE(w.state().user_tenant, op.tenant);
 }
 
 void TestServerFaults::actionsWithTheServerGone_data() {
@@ -211,9 +211,9 @@ void TestServerFaults::actionsWithTheServerGone() {
     SignedInDesk desk({.op = op, .waiting = 3, .called = 1});
     QVERIFY(desk.signedIn());
     TfMain& w = desk.w();
-    QCOMPARE(w.LoginState, QStringLiteral("LI"));
+    QCOMPARE(w.state().LoginState, QStringLiteral("LI"));
     w.btnCheckClick();
-    QCOMPARE(w.SisaAntrian, 2);
+    QCOMPARE(w.state().SisaAntrian, 2);
     w.setFocus();
     desk.boxes.clear();
 
@@ -255,7 +255,7 @@ void TestServerFaults::actionsWithTheServerGone() {
     }
     QVERIFY2(kServerGone.match(message).hasMatch(), qPrintable(box.text));
     QVERIFY(!desk.dm().fd.connected());
-    QCOMPARE(w.LoginState, QStringLiteral("LI"));
+    QCOMPARE(w.state().LoginState, QStringLiteral("LI"));
 }
 
 QTEST_MAIN(TestServerFaults)

@@ -18,9 +18,11 @@ struct SqlResult {
     int resultSets = 0;
 };
 
-// One connection to the test server. call() goes the way the desk goes: a server-side
-// prepared "CALL name(?, ...)" with every parameter bound as a string, the first result
-// set read and the rest drained.
+// One connection to the test server, for testing the procedures themselves under any
+// account, with their raw rows and errors. call() sends a server-side prepared
+// "CALL name(?, ...)" with every parameter bound as a string, reads the first result set and
+// drains the rest. That is not how the programs call them: they go through QueueClient
+// (src/queue), which sends each value as a hex literal; tests of that path use the client.
 class SqlSession {
 public:
     // The desk account over TCP, as a counter PC connects.

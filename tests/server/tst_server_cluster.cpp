@@ -134,7 +134,7 @@ QStringList workCounter(int n, const QString& tenant, const QString& loket,
     QStringList called;
     for (int press = 1; press < 5000; ++press) {
         const bool last = done.load();
-        const DeskReply check = deskCall(node(n), "admloket_notyetcalled_cek", {tenant});
+        const DeskReply check = deskCall({node(n)}, checkOf(tenant));
         if (!check.ok) {
             faults.add(QStringLiteral("counter %1 check: %2").arg(loket, check.message));
             continue;
@@ -147,7 +147,7 @@ QStringList workCounter(int n, const QString& tenant, const QString& loket,
             continue;
         }
         const QString offered = check.rows[0][1];
-        const DeskReply r = deskCall(node(n), "admloket_call_new", {offered, loket});
+        const DeskReply r = deskCall({node(n)}, callOf(offered, loket));
         if (r.ok) {
             called << offered;
         } else if (!r.message.contains(kTaken) || r.message.endsWith("loket " + loket + ".")) {
@@ -157,7 +157,7 @@ QStringList workCounter(int n, const QString& tenant, const QString& loket,
                            .arg(r.message));
         }
         if (press % 4 == 0 && !called.isEmpty()) {
-            const DeskReply again = deskCall(node(n), "admloket_call_new", {called.last(), loket});
+            const DeskReply again = deskCall({node(n)}, callOf(called.last(), loket));
             if (!again.ok) {
                 faults.add(QStringLiteral("counter %1 recall: %2 %3")
                                .arg(loket)

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -27,7 +29,7 @@ void writeAll(const QString& path, const QByteArray& data) {
 }
 
 // What may stand at the configuration file's name instead of a small plain file.
-enum class Planted { LinkToFile, LinkToDevZero, Fifo, Folder, Oversized };
+enum class Planted { LinkToFile, LinkToDevZero, Fifo, Device, Folder, Oversized };
 
 // A configuration whose values would show if it were read.
 const QByteArray kPlantedConfig = "[connections]\nserver=planted.example\n";
@@ -44,6 +46,12 @@ void plant(Planted kind, const QString& path, const QString& scratch) {
             return;
         case Planted::Fifo:
             QVERIFY(::mkfifo(name.constData(), 0666) == 0);
+            return;
+        case Planted::Device:
+            // A node of /dev/zero's kind; only root may make one.
+            if (::mknod(name.constData(), S_IFCHR | 0666, makedev(1, 5)) != 0) {
+                QSKIP("cannot make a device node here (needs root and a mount that allows it)");
+            }
             return;
         case Planted::Folder:
             QVERIFY(QDir().mkdir(path));
@@ -85,6 +93,27 @@ QString readWithin(const QString& path, bool& blocked) {
     return reading.get();
 }
 
+// Watches whether anything opens what stands at a name (a FIFO, a device, a folder).
+class OpenWatch {
+public:
+    explicit OpenWatch(const QString& path)
+        : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)),
+          m_watch(::inotify_add_watch(m_fd, QFile::encodeName(path).constData(),
+                                      IN_OPEN | IN_DONT_FOLLOW)) {}
+    ~OpenWatch() { ::close(m_fd); }
+    OpenWatch(const OpenWatch&) = delete;
+    OpenWatch& operator=(const OpenWatch&) = delete;
+    bool watching() const { return m_watch >= 0; }
+    bool opened() const {
+        alignas(inotify_event) char events[4096];
+        return ::read(m_fd, events, sizeof events) > 0;
+    }
+
+private:
+    int m_fd;
+    int m_watch;
+};
+
 // The process's file-creation mask, set for one scope.
 class Umask {
 public:
@@ -108,6 +137,7 @@ gid_t groupOf(const QString& path) {
 }  // namespace
 
 Q_DECLARE_METATYPE(Planted)
+Q_DECLARE_METATYPE(mode_t)
 
 class TestIniFile : public QObject {
     Q_OBJECT
@@ -125,6 +155,7 @@ private slots:
     void onlyAPlainFileIsRead_data();
     void onlyAPlainFileIsRead();
     void fileAtTheSizeCap();
+    void writeKeepsModeAndGroup_data();
     void writeKeepsModeAndGroup();
     void newFileIsNotWorldReadable();
 
@@ -341,12 +372,14 @@ void TestIniFile::onlyAPlainFileIsRead_data() {
     QTest::newRow("link to a plain file") << Planted::LinkToFile;
     QTest::newRow("link to /dev/zero") << Planted::LinkToDevZero;
     QTest::newRow("FIFO") << Planted::Fifo;
+    QTest::newRow("device") << Planted::Device;
     QTest::newRow("folder") << Planted::Folder;
     QTest::newRow("above the size cap") << Planted::Oversized;
 }
 
 // Whatever stands at the name instead of a plain file of at most 64 KiB reads like a
-// missing file, at once; a write fails naming the file and leaves what is there alone.
+// missing file, at once, and a FIFO, a device or a folder is not even opened; a write fails
+// naming the file and leaves what is there alone.
 void TestIniFile::onlyAPlainFileIsRead() {
     QFETCH(Planted, planted);
     QTemporaryDir dir;
@@ -361,9 +394,14 @@ void TestIniFile::onlyAPlainFileIsRead() {
     };
     const QStringList entriesBefore = entries();
 
+    const OpenWatch watch(path);
     bool blocked = false;
     QCOMPARE(readWithin(path, blocked), QString());
     QVERIFY2(!blocked, "the read waited for a writer");
+    if (planted != Planted::LinkToFile && planted != Planted::LinkToDevZero) {
+        QVERIFY(watch.watching());
+        QVERIFY2(!watch.opened(), "the read opened what stands at the name");
+    }
 
     try {
         IniFile(path).writeString(QStringLiteral("connections"), QStringLiteral("server"),
@@ -394,20 +432,35 @@ void TestIniFile::fileAtTheSizeCap() {
     QCOMPARE(readAll(path), full);
 }
 
+void TestIniFile::writeKeepsModeAndGroup_data() {
+    QTest::addColumn<mode_t>("before");
+    QTest::addColumn<mode_t>("after");
+    QTest::newRow("0640 kept") << mode_t(0640) << mode_t(0640);
+    QTest::newRow("0660 kept") << mode_t(0660) << mode_t(0660);
+    QTest::newRow("0600 kept") << mode_t(0600) << mode_t(0600);
+    QTest::newRow("0666 narrowed") << mode_t(0666) << mode_t(0660);
+    QTest::newRow("0777 narrowed") << mode_t(0777) << mode_t(0660);
+    QTest::newRow("0644 narrowed") << mode_t(0644) << mode_t(0640);
+    QTest::newRow("setuid and setgid dropped") << mode_t(06660) << mode_t(0660);
+    QTest::newRow("sticky dropped") << mode_t(01640) << mode_t(0640);
+}
+
+// A save keeps the file's group and its mode within 0660: whatever an operator widened or
+// marked with special bits ends no wider than a file the desk creates.
 void TestIniFile::writeKeepsModeAndGroup() {
+    QFETCH(mode_t, before);
+    QFETCH(mode_t, after);
     const QString path = m_dir.filePath(QStringLiteral("mode.ini"));
     QFile::remove(path);
     writeAll(path, "[connections]\nserver=a\n");
     // Another group than the writer's own, as the package gives the file to `users`.
     const gid_t group = 65534;
     QVERIFY(::chown(QFile::encodeName(path).constData(), static_cast<uid_t>(-1), group) == 0);
-    for (const mode_t mode : {mode_t(0640), mode_t(0660), mode_t(0600)}) {
-        QVERIFY(::chmod(QFile::encodeName(path).constData(), mode) == 0);
-        IniFile(path).writeString(QStringLiteral("connections"), QStringLiteral("server"),
-                                  QStringLiteral("b"));
-        QCOMPARE(modeOf(path), mode);
-        QCOMPARE(groupOf(path), group);
-    }
+    QVERIFY(::chmod(QFile::encodeName(path).constData(), before) == 0);
+    IniFile(path).writeString(QStringLiteral("connections"), QStringLiteral("server"),
+                              QStringLiteral("b"));
+    QCOMPARE(modeOf(path), after);
+    QCOMPARE(groupOf(path), group);
     QCOMPARE(readAll(path), QByteArray("[connections]\nserver=b\n"));
 }
 

@@ -15,9 +15,9 @@ ServerOutage::ServerOutage(DeskHarness& desk, int holdMs) : m_desk(desk) {
             return;
         }
         m_holding = true;
-        const int before = m_desk.window().CheckCounter;
+        const int before = m_desk.window().state().CheckCounter;
         QTest::qWait(holdMs);
-        checksWhileHeld = m_desk.window().CheckCounter - before;
+        checksWhileHeld = m_desk.window().state().CheckCounter - before;
         boxesWhileHeld = m_desk.boxes.count();
         TestServer::restart();
         m_holding = false;

@@ -13,9 +13,10 @@ SignedInDesk::SignedInDesk(const DeskSetup& setup) : DeskHarness(setup.interval)
     }
     start();
     signIn(op);
-    m_signedIn = window().LoginState == QLatin1String("LI") && boxes.count() == 0;
+    m_signedIn = window().state().LoginState == QLatin1String("LI") && boxes.count() == 0;
     if (!m_signedIn) {
         qWarning("the desk did not sign in %s (login state %s); its boxes:\n%s",
-                 qPrintable(op.user), qPrintable(window().LoginState), qPrintable(boxes.texts()));
+                 qPrintable(op.user), qPrintable(window().state().LoginState),
+                 qPrintable(boxes.texts()));
     }
 }

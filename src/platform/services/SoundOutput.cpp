@@ -18,6 +18,8 @@ using Clock = std::chrono::steady_clock;
 
 SoundOutput::Observer g_observer;
 
+using SoundOutput::Clip;
+
 // The most a sound file may decode to, whatever its header claims: ten seconds, and no more
 // samples (all channels counted) than ten seconds of 48 kHz stereo. A longer file plays the
 // short default sound instead, so a cue never holds the desk for long or fills its memory.
@@ -26,29 +28,15 @@ constexpr sf_count_t kMostSamples = sf_count_t{kLongestSeconds} * 48000 * 2;
 // How long a device may lag behind the sound before playback is cut off.
 constexpr auto kDeviceSlack = std::chrono::seconds(2);
 
-struct Sound {
-    int rate = 0;
-    int channels = 0;
-    std::vector<int16_t> samples;  // interleaved
-
-    snd_pcm_uframes_t frames() const {
-        return static_cast<snd_pcm_uframes_t>(samples.size() / static_cast<size_t>(channels));
-    }
-    Clock::duration duration() const {
-        return std::chrono::duration_cast<Clock::duration>(
-            std::chrono::duration<double>(static_cast<double>(frames()) / rate));
-    }
-};
-
 // The whole file as 16-bit samples, or nothing when it holds no sound libsndfile can read
 // or decodes to more than the cap allows.
-std::optional<Sound> decode(const QString& path) {
+std::optional<Clip> decodeFile(const QString& path) {
     SF_INFO info{};
     SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
     if (file == nullptr) {
         return {};
     }
-    Sound sound;
+    Clip sound;
     sound.rate = info.samplerate;
     sound.channels = info.channels;
     bool fits = false;
@@ -81,9 +69,9 @@ std::optional<Sound> decode(const QString& path) {
 }
 
 // A short 880 Hz beep, faded in and out so that it does not click.
-const Sound& defaultSound() {
-    static const Sound beep = [] {
-        Sound sound;
+const Clip& beep() {
+    static const Clip beep = [] {
+        Clip sound;
         sound.rate = 22050;
         sound.channels = 1;
         const int frames = sound.rate * 150 / 1000;
@@ -126,7 +114,7 @@ private:
 };
 
 // Writes every frame, recovering from under-runs, until done or the deadline passes.
-void write(snd_pcm_t* pcm, const Sound& sound, Clock::time_point deadline) {
+void write(snd_pcm_t* pcm, const Clip& sound, Clock::time_point deadline) {
     snd_pcm_uframes_t written = 0;
     while (written < sound.frames() && Clock::now() < deadline) {
         const snd_pcm_sframes_t n = snd_pcm_writei(
@@ -153,7 +141,7 @@ void drain(snd_pcm_t* pcm, Clock::time_point deadline) {
     snd_pcm_drop(pcm);
 }
 
-Result play(const Sound& sound) {
+Result playOnDevice(const Clip& sound) {
     Pcm pcm;
     if (pcm.get() == nullptr) {
         return Result::NoDevice;
@@ -184,14 +172,34 @@ void playFile(const QString& path) {
     if (g_observer) {
         g_observer(path);
     }
-    // ALSA reports a missing device on stderr by itself; the desk stays quiet instead.
-    [[maybe_unused]] static const int quiet = snd_lib_error_set_handler(silenceAlsaMessages);
-    if (const std::optional<Sound> sound = decode(path)) {
-        if (play(*sound) != Result::Unplayable) {
+    if (const std::optional<Clip> sound = decode(path)) {
+        if (play(*sound)) {
             return;
         }
     }
-    play(defaultSound());
+    play(defaultClip());
+}
+
+Clock::duration Clip::duration() const {
+    if (rate <= 0) {
+        return {};
+    }
+    return std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(static_cast<double>(frames()) / rate));
+}
+
+std::optional<Clip> decode(const QString& path) {
+    return decodeFile(path);
+}
+
+const Clip& defaultClip() {
+    return beep();
+}
+
+bool play(const Clip& clip) {
+    // ALSA reports a missing device on stderr by itself; the desk stays quiet instead.
+    [[maybe_unused]] static const int quiet = snd_lib_error_set_handler(silenceAlsaMessages);
+    return playOnDevice(clip) != Result::Unplayable;
 }
 
 void setObserver(Observer observer) {

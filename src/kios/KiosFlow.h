@@ -1,0 +1,89 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QElapsedTimer>
+#include <QList>
+#include <QObject>
+#include <QThread>
+#include <QTimer>
+#include <optional>
+
+#include "kios/IssuedTicket.h"
+#include "kios/KiosSettings.h"
+#include "kios/QueueService.h"
+#include "kios/Tenant.h"
+#include "printer/PrinterLink.h"
+#include "printer/PrinterStatus.h"
+
+class KiosWorker;
+
+// The flow's times, in milliseconds.
+struct KiosTiming {
+    int showMs = 6000;     // a printed number stays this long
+    int guardMs = 800;     // presses this soon after the buttons return are ignored
+    int refreshMs = 5000;  // how often the tenants and the printer are asked when idle
+};
+
+// What the kiosk does with a press: one ticket per press, never two, and nothing issued
+// while the server or the printer cannot serve. The server and the printer are used on one
+// worker thread; the flow, on the GUI thread, never waits for them.
+class KiosFlow : public QObject {
+    Q_OBJECT
+public:
+    enum class State {
+        Starting,        // the first answer has not come yet
+        Ready,           // the buttons issue
+        Busy,            // a request is in flight
+        ServerDown,      // "Layanan tidak tersedia"
+        PrinterBlocked,  // the printer cannot print: see printerState()
+        Showing,         // a printed ticket's number, for showMs
+        Unprinted        // an issued ticket whose printing failed, until acknowledged
+    };
+    Q_ENUM(State)
+
+    // The service must outlive the flow.
+    KiosFlow(QueueService& service, const KiosSettings& settings, KiosTiming timing = {},
+             PrinterTimeouts timeouts = {});
+    ~KiosFlow() override;
+
+    // Asks for the tenants and the printer's state now, then every refreshMs.
+    void start();
+
+    // A press on a tenant's button; auto-repeated key presses are ignored.
+    void press(int tenantId, bool autoRepeat = false);
+    // The visitor touched the number on screen: back to the buttons.
+    void acknowledge();
+
+    State state() const { return m_state; }
+    PrinterState printerState() const { return m_printer; }
+    const QList<Tenant>& tenants() const { return m_tenants; }
+    const std::optional<IssuedTicket>& lastTicket() const { return m_ticket; }
+
+signals:
+    void stateChanged(KiosFlow::State state);
+    void tenantsChanged();
+    void requestIssue(int tenantId);      // to the worker
+    void requestRefresh(QList<int> ids);  // to the worker
+
+private:
+    void onRefreshed(bool serverUp, const QList<Tenant>& tenants, PrinterState printer);
+    void onNotIssued(bool serverUp, PrinterState printer, const QString& why);
+    void onIssued(const IssuedTicket& ticket, bool printed, PrinterState printer,
+                  const QString& printMessage);
+    void refresh();
+    void settle(bool serverUp);
+    void setState(State state);
+
+    KiosSettings m_settings;
+    KiosTiming m_timing;
+    QThread m_thread;
+    KiosWorker* m_worker;
+    QTimer m_refreshTimer;
+    QTimer m_showTimer;
+    QElapsedTimer m_sinceTicket;  // since a ticket was issued or its number left the screen
+    bool m_refreshing = false;
+    State m_state = State::Starting;
+    PrinterState m_printer = PrinterState::NotConfigured;
+    QList<Tenant> m_tenants;
+    std::optional<IssuedTicket> m_ticket;
+};

@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <memory>
+
+#include "kios/IssuedTicket.h"
+#include "kios/KiosSettings.h"
+#include "kios/QueueService.h"
+#include "kios/Tenant.h"
+#include "printer/PrinterStatus.h"
+#include "printer/TicketPrinter.h"
+
+// The kiosk's blocking work: the server and the printer. It lives on the flow's worker
+// thread; its slots are invoked queued and answer with signals.
+class KiosWorker : public QObject {
+    Q_OBJECT
+public:
+    KiosWorker(QueueService& service, const KiosSettings& settings,
+               const PrinterTimeouts& timeouts);
+
+public slots:
+    // Asks the server for the tenants and the printer for its state.
+    void refresh(const QList<int>& ids);
+    // Asks the printer, takes one number and prints it.
+    void issue(int tenantId);
+
+signals:
+    void refreshed(bool serverUp, const QList<Tenant>& tenants, PrinterState printer);
+    // Nothing was issued: the printer cannot print, or the server refused or did not answer.
+    void notIssued(bool serverUp, PrinterState printer, const QString& why);
+    void issued(const IssuedTicket& ticket, bool printed, PrinterState printer,
+                const QString& printMessage);
+
+private:
+    PrinterState printerState() const;
+
+    QueueService& m_service;
+    KiosSettings m_settings;
+    TicketPrinter m_printer;
+};

@@ -1,0 +1,99 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QTimer>
+#include <QWidget>
+#include <optional>
+
+#include "layar/CallEvent.h"
+#include "layar/CallSequencer.h"
+#include "layar/LayarSettings.h"
+
+class QLabel;
+class LedDisplay;
+
+// The hall display's screen: the latest call huge, the last calls, what each tenant of the
+// zone has waiting, the office, clock and date, and a running text. Every size is a share of
+// the window's height, so one layout serves 720p to 4K. Nothing here waits: calls, counts and
+// the connection state are handed in and shown.
+class LayarWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit LayarWindow(const LayarSettings& settings, QWidget* parent = nullptr);
+
+    // A new call: it takes the latest-call place once the calls before it have held it.
+    void enqueueCall(const CallEvent& call);
+    void setWaiting(const QList<TenantWaiting>& tenants);
+    // While down, a small mark tells since when the data could not be read.
+    void setConnected(bool connected, const QDateTime& since = {});
+    // A message over the screen naming the file and the key of a bad setting; empty hides it.
+    void showSettingsError(const QString& message);
+    // Sets the clock and date; a timer calls it every second with the current time.
+    void showTime(const QDateTime& now);
+
+    void setHoldMs(int ms) { m_sequencer.setHoldMs(ms); }
+    void setBlinkMs(int ms) { m_blink.setInterval(ms); }
+
+    std::optional<CallEvent> latestCall() const { return m_latest; }
+    qsizetype callsWaiting() const { return m_sequencer.waiting(); }
+    bool blinking() const { return m_blink.isActive(); }
+    // The rows of the last calls as shown, newest first: the texts of a row joined by " | ".
+    QStringList historyRows() const;
+    QStringList waitingRows() const;
+    QString connectionMark() const;
+    QString settingsError() const;
+    QString clockText() const;
+    QString dateText() const;
+    QWidget* latestCallWidget() const { return m_callPanel; }
+    int ticketPixelSize() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    struct HistoryRow {
+        QLabel* ticket;
+        QLabel* counter;
+        QLabel* time;
+        QLabel* recall;
+    };
+
+    QLabel* label(QWidget* parent, Qt::Alignment align, const QColor& color);
+    void present(const CallEvent& call);
+    void blinkStep();
+    void fillHistory();
+    void scrollText();
+    QString counterText(const CallEvent& call) const;
+    void layOut();
+
+    const LayarSettings m_settings;
+    CallSequencer m_sequencer;
+    std::optional<CallEvent> m_latest;
+    QList<CallEvent> m_history;
+    QHash<qint64, QString> m_tenantNames;
+
+    QLabel* m_office;
+    QLabel* m_date;
+    QLabel* m_clock;
+    QLabel* m_mark;
+    QWidget* m_callPanel;
+    QLabel* m_callTitle;
+    QLabel* m_ticket;
+    QLabel* m_counter;
+    QLabel* m_tenant;
+    QLabel* m_historyTitle;
+    QList<HistoryRow> m_rows;
+    QWidget* m_waitingBand;
+    QList<QLabel*> m_waiting;
+    LedDisplay* m_led;
+    QLabel* m_error;
+
+    QTimer m_blink;
+    int m_blinksLeft = 0;
+    QTimer m_clockTimer;
+    QTimer m_scroll;
+    int m_scrollAt = 0;
+};

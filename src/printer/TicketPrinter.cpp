@@ -1,0 +1,83 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "printer/TicketPrinter.h"
+
+#include <memory>
+
+#include "printer/CupsQueue.h"
+#include "printer/PrinterError.h"
+
+namespace {
+
+QString describe(const PrinterSetting& setting, PrinterState state) {
+    return QStringLiteral("printer %1: %2").arg(setting.text(), stateName(state));
+}
+
+}  // namespace
+
+TicketPrinter::TicketPrinter(PrinterSetting setting, Paper paper, PrinterTimeouts timeouts)
+    : m_setting(std::move(setting)), m_layout(paper), m_timeouts(timeouts) {}
+
+TicketPrinter::Check TicketPrinter::check() const {
+    try {
+        PrinterState state = PrinterState::NotConfigured;
+        switch (m_setting.kind) {
+            case PrinterSetting::Kind::None:
+                break;
+            case PrinterSetting::Kind::Cups:
+                state = CupsQueue(m_setting.queue, m_timeouts).state();
+                break;
+            case PrinterSetting::Kind::Device:
+                state = PrinterLink::openDevice(m_setting.path, m_timeouts)->status().state();
+                break;
+            case PrinterSetting::Kind::Network:
+                state = PrinterLink::connectTcp(m_setting.host, m_setting.port, m_timeouts)
+                            ->status()
+                            .state();
+                break;
+        }
+        return {state, describe(m_setting, state)};
+    } catch (const PrinterError& e) {
+        return {PrinterState::Unreachable, e.message()};
+    }
+}
+
+TicketPrinter::Result TicketPrinter::print(const Ticket& ticket) const {
+    const auto result = [this](bool printed, PrinterState state, const QString& what) {
+        return Result{printed, state, describe(m_setting, state) + QStringLiteral(": ") + what};
+    };
+    try {
+        const QByteArray bytes = m_layout.render(ticket);
+        switch (m_setting.kind) {
+            case PrinterSetting::Kind::None:
+                return result(false, PrinterState::NotConfigured, QStringLiteral("not printed"));
+            case PrinterSetting::Kind::Cups: {
+                const CupsQueue queue(m_setting.queue, m_timeouts);
+                const PrinterState state = queue.state();
+                if (!canPrint(state)) {
+                    return result(false, state, QStringLiteral("not sent"));
+                }
+                queue.print(bytes);
+                return result(true, state, QStringLiteral("job accepted"));
+            }
+            case PrinterSetting::Kind::Device:
+            case PrinterSetting::Kind::Network:
+                break;
+        }
+        const std::unique_ptr<PrinterLink> link =
+            m_setting.kind == PrinterSetting::Kind::Device
+                ? PrinterLink::openDevice(m_setting.path, m_timeouts)
+                : PrinterLink::connectTcp(m_setting.host, m_setting.port, m_timeouts);
+        PrinterState state = link->status().state();
+        if (!canPrint(state)) {
+            return result(false, state, QStringLiteral("not sent"));
+        }
+        link->write(bytes);
+        state = link->status().state();
+        if (!canPrint(state)) {
+            return result(false, state, QStringLiteral("the ticket may be incomplete"));
+        }
+        return result(true, state, QStringLiteral("printed"));
+    } catch (const PrinterError& e) {
+        return {false, PrinterState::Unreachable, e.message()};
+    }
+}

@@ -1,0 +1,140 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "queue/QueueClient.h"
+
+#include "data/DbConnection.h"
+#include "queue/ConnectionSettings.h"
+
+namespace {
+
+// Drops the query's call, values and rows when a call has been read, whatever happened.
+class Forget {
+public:
+    explicit Forget(DbQuery& query) : m_query(query) {}
+    ~Forget() {
+        m_query.close();
+        m_query.setSql(QString());
+        m_query.setResend(DbQuery::Resend::AsTheDesk);
+    }
+    Forget(const Forget&) = delete;
+    Forget& operator=(const Forget&) = delete;
+
+private:
+    DbQuery& m_query;
+};
+
+QString text(const DbQuery& q, const char* column) {
+    return q.fieldText(QLatin1String(column));
+}
+
+CalledTicket calledTicket(const DbQuery& q) {
+    return {text(q, "ar_id"), text(q, "ar_nomorurut"), text(q, "called_at")};
+}
+
+}  // namespace
+
+QueueClient::QueueClient(DbConnection& connection, DbQuery& query)
+    : m_connection(connection), m_query(query) {}
+
+void QueueClient::apply(const ConnectionSettings& settings) {
+    settings.applyTo(m_connection);
+}
+
+void QueueClient::pointAt(const QString& server, const QString& port) {
+    m_connection.setParam(QStringLiteral("Server"), server);
+    m_connection.setParam(QStringLiteral("Port"), port);
+}
+
+void QueueClient::tryConnection() {
+    m_connection.close();
+    m_connection.open();
+}
+
+void QueueClient::close() {
+    m_connection.close();
+}
+
+bool QueueClient::connected() const {
+    return m_connection.connected();
+}
+
+template <typename Read>
+auto QueueClient::run(const Call& call, Read read) {
+    Forget forget(m_query);
+    m_query.close();
+    m_query.setSql(QString::fromLatin1(call.text));
+    m_query.setResend(call.resend);
+    const QStringList names = m_query.paramNames();
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        m_query.bind(names.at(i), call.values.value(i));
+    }
+    if (call.answer == Answer::Rows) {
+        m_query.open();
+    } else {
+        m_query.execute();
+    }
+    return read(m_query);
+}
+
+std::optional<QueueOperator> QueueClient::signIn(const QString& user, const QString& password) {
+    const Call call{"Call `login_cek`(:vLevel, :vUser, :vPass)",
+                    {QStringLiteral("admin_loket"), user, password}};
+    return run(call, [](const DbQuery& q) -> std::optional<QueueOperator> {
+        // Read also without a row, so that a result without the columns fails either way.
+        QueueOperator op{text(q, "user_name"),   text(q, "user_fullname"), text(q, "tenant_id"),
+                         text(q, "tenant_nama"), text(q, "tenant_urusan"), text(q, "user_loket")};
+        if (q.recordCount() < 1) {
+            return std::nullopt;
+        }
+        return op;
+    });
+}
+
+std::optional<QueueState> QueueClient::check(const QString& tenant) {
+    const Call call{"Call `admloket_notyetcalled_cek`(:vTenant)", {tenant}};
+    return run(call, [](const DbQuery& q) -> std::optional<QueueState> {
+        if (q.recordCount() < 1) {
+            return std::nullopt;
+        }
+        return QueueState{q.fieldInt(QStringLiteral("sisa_antrian")),
+                          text(q, "sisa_antrian"),
+                          text(q, "ar_id"),
+                          text(q, "ar_nomorurut"),
+                          text(q, "terakhir_dipanggil"),
+                          text(q, "siap_dipanggil")};
+    });
+}
+
+CalledTicket QueueClient::call(const QString& ticketId, const QString& loket) {
+    const Call call{"Call `admloket_call_new`(:vID, :vLoket)", {ticketId, loket}};
+    return run(call, calledTicket);
+}
+
+QList<CalledTicket> QueueClient::called(const QString& tenant) {
+    const Call call{"call antrian_called(:var_tenant)", {tenant}};
+    return run(call, [](DbQuery& q) {
+        QList<CalledTicket> tickets;
+        for (q.first(); !q.eof(); q.next()) {
+            tickets.append(calledTicket(q));
+        }
+        return tickets;
+    });
+}
+
+QString QueueClient::currentPassword(const QString& userName) {
+    const Call call{"Call `user_cek_sandi`(:var_nip)", {userName}};
+    return run(call, [](const DbQuery& q) { return text(q, "sandi_sekarang"); });
+}
+
+void QueueClient::changePassword(const QString& userName, const QString& newPassword) {
+    const Call call{
+        "Call `user_ubah_sandi`(:var_user, :var_sandi)", {userName, newPassword}, Answer::Nothing};
+    run(call, [](const DbQuery&) {});
+}
+
+IssuedTicket QueueClient::issue(const QString& tenant) {
+    const Call call{
+        "Call `antrian_ambil`(:vTenant)", {tenant}, Answer::Rows, DbQuery::Resend::DeadlocksOnly};
+    return run(call, [](const DbQuery& q) {
+        return IssuedTicket{text(q, "ar_id"), text(q, "ar_nomorurut")};
+    });
+}

@@ -1,0 +1,103 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+#include "data/DbQuery.h"
+#include "queue/QueueTypes.h"
+
+class DbConnection;
+struct ConnectionSettings;
+
+// The queue service as the programs of the hall see it: one typed method per stored
+// procedure, the only place that knows the procedures' names, parameters and result
+// columns. Adding a procedure is one method here (see run()).
+//
+// The connection rules are those of the data layer: each call opens the connection when it
+// is closed (a connection left open by a trial is replaced), with the connect and read
+// timeouts and the TLS settings applied; values travel as hex literals; a call answered with a
+// deadlock, or without a head, is sent again on a new connection (issue() only after a
+// deadlock: a ticket must not be issued twice). The values a call was given and the rows it
+// returned are wiped as soon as it has been read. The connection stays open after a call, so
+// that an operation of several steps shares it, until close() ends the operation
+// (QueueOperation does that on every path).
+//
+// Errors are thrown as DeskError; those of the server or the client library as DbError, with
+// the server's code and message unchanged. The client touches no widget and needs no event
+// loop: a worker thread may own one (with a connection of its own, QueueConnection), used
+// by that thread alone.
+class QueueClient {
+public:
+    QueueClient(DbConnection& connection, DbQuery& query);
+    QueueClient(const QueueClient&) = delete;
+    QueueClient& operator=(const QueueClient&) = delete;
+
+    // Points the connection at the service as configured; never connects. A change closes
+    // an open connection first.
+    void apply(const ConnectionSettings& settings);
+    // Points it at another server and port; the other settings stay.
+    void pointAt(const QString& server, const QString& port);
+    // A trial connection: closed, then opened. It stays open until the next call replaces it
+    // or close(); throws when the server cannot be reached.
+    void tryConnection();
+    // Ends an operation: closes the connection; nothing happens when it is closed.
+    void close();
+    bool connected() const;
+
+    // login_cek: the counter account with this name and password, when it is active and of
+    // the counter level. Without a row nothing is known of the operator.
+    std::optional<QueueOperator> signIn(const QString& user, const QString& password);
+    // admloket_notyetcalled_cek: the tenant's queue today; nothing when nobody waits.
+    std::optional<QueueState> check(const QString& tenant);
+    // admloket_call_new: calls the ticket to the counter (again, as a recall, when this
+    // counter called it before). The server refuses another counter's visitor.
+    CalledTicket call(const QString& ticketId, const QString& loket);
+    // antrian_called: the tenant's tickets called today, the latest call first.
+    QList<CalledTicket> called(const QString& tenant);
+    // user_cek_sandi: the account's current password; empty when the account is unknown.
+    QString currentPassword(const QString& userName);
+    // user_ubah_sandi: stores the account's new password.
+    void changePassword(const QString& userName, const QString& newPassword);
+    // antrian_ambil: issues the tenant's next ticket of today.
+    IssuedTicket issue(const QString& tenant);
+
+    // Whether the last call was sent again after an answer without an error code, so that an
+    // earlier attempt may have done its work too (a call then stands twice, as a recall).
+    bool lastCallMayHaveRepeated() const { return m_query.resentUnsure(); }
+
+private:
+    enum class Answer { Rows, Nothing };
+    // One call: the call text with a `:name` for each value, the values in that order.
+    struct Call {
+        const char* text;
+        QStringList values;
+        Answer answer = Answer::Rows;
+        DbQuery::Resend resend = DbQuery::Resend::AsTheDesk;
+    };
+
+    // Runs the call, hands the open query to `read` and returns what it made of the rows;
+    // wipes the values and the rows afterwards, on every path.
+    template <typename Read>
+    auto run(const Call& call, Read read);
+
+    DbConnection& m_connection;
+    DbQuery& m_query;
+};
+
+// One operation on the service: the calls made through it share one connection, which is
+// closed when it ends, on every path.
+class QueueOperation {
+public:
+    explicit QueueOperation(QueueClient& client) : m_client(client) {}
+    ~QueueOperation() { m_client.close(); }
+    QueueOperation(const QueueOperation&) = delete;
+    QueueOperation& operator=(const QueueOperation&) = delete;
+
+    QueueClient* operator->() const { return &m_client; }
+
+private:
+    QueueClient& m_client;
+};

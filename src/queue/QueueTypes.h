@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QString>
+
+// What the queue service answers, field by field as its result columns give them: text as
+// the server sent it, neither trimmed nor converted (a missing value reads as empty).
+
+// A counter account that signed in (login_cek).
+struct QueueOperator {
+    QString userName;      // user_name
+    QString fullName;      // user_fullname
+    QString tenantId;      // tenant_id
+    QString tenantNama;    // tenant_nama
+    QString tenantUrusan;  // tenant_urusan
+    QString loket;         // user_loket: the counter number
+
+    // The tenant as a desk's title names it: the name, and " - " and the service when there
+    // is one (blanks count as one).
+    QString tenantLabel() const {
+        return tenantUrusan.isEmpty() ? tenantNama
+                                      : tenantNama + QStringLiteral(" - ") + tenantUrusan;
+    }
+};
+
+// Today's queue of a tenant while visitors wait (admloket_notyetcalled_cek).
+struct QueueState {
+    int waiting = 0;      // sisa_antrian as a number (empty reads as 0)
+    QString waitingText;  // sisa_antrian as sent
+    QString readyId;      // ar_id of the ticket ready to be called
+    QString readyNumber;  // ar_nomorurut of that ticket
+    QString lastCalled;   // terakhir_dipanggil: the number called last, "-" for none
+    QString ready;        // siap_dipanggil: the number ready to be called
+};
+
+// A ticket called to a counter (admloket_call_new), or one row of the called list
+// (antrian_called).
+struct CalledTicket {
+    QString id;        // ar_id
+    QString number;    // ar_nomorurut
+    QString calledAt;  // called_at
+};
+
+// A ticket just issued (antrian_ambil).
+struct IssuedTicket {
+    QString id;      // ar_id
+    QString number;  // ar_nomorurut
+};

@@ -1,0 +1,259 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <QtGui/private/qguiapplication_p.h>
+#include <QtGui/qpa/qplatformaccessibility.h>
+#include <QtGui/qpa/qplatformintegration.h>
+#include <QAccessible>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "layar/LayarWindow.h"
+#include "platform/widgets/LedDisplay.h"
+#include "settings/IniFile.h"
+
+namespace {
+
+const QDateTime kNoon(QDate(2026, 12, 17), QTime(14, 0));
+
+CallEvent call(qint64 id, const QString& letter, int number, const QString& counter,
+               qint64 tenant = 1, bool recall = false) {
+    return {.callId = id,
+            .ticketId = id,
+            .tenantId = tenant,
+            .letter = letter,
+            .number = number,
+            .counter = counter,
+            .calledAt = kNoon.addSecs(id * 60),
+            .recall = recall};
+}
+
+LayarSettings settings() {
+    LayarSettings s;
+    s.tenants = {1, 2};
+    s.officeName = QStringLiteral("KANTOR PELAYANAN TERPADU KOTA MADIUN");
+    s.runningText = QStringLiteral("Selamat datang. Siapkan KTP-el dan nomor antrian Anda.");
+    return s;
+}
+
+// Name changes as assistive technology would get them; the platform's accessibility is
+// active for the log's lifetime, as it is while a screen reader runs.
+class EventLog {
+public:
+    EventLog() : m_platform(QGuiApplicationPrivate::platformIntegration()->accessibility()) {
+        if (m_platform == nullptr) {
+            return;
+        }
+        m_wasActive = m_platform->isActive();
+        m_platform->setActive(true);
+        s_log = this;
+        m_previous = QAccessible::installUpdateHandler([](QAccessibleEvent* event) {
+            if (s_log != nullptr && event->type() == QAccessible::NameChanged) {
+                s_log->nameChanges << event->object();
+            }
+        });
+    }
+    ~EventLog() {
+        if (m_platform != nullptr) {
+            QAccessible::installUpdateHandler(m_previous);
+            m_platform->setActive(m_wasActive);
+            s_log = nullptr;
+        }
+    }
+    bool works() const { return m_platform != nullptr; }
+    QList<QObject*> nameChanges;
+
+private:
+    static inline EventLog* s_log = nullptr;
+    QPlatformAccessibility* m_platform;
+    bool m_wasActive = false;
+    QAccessible::UpdateHandler m_previous = nullptr;
+};
+
+QString nameOf(QObject* object) {
+    return QAccessible::queryAccessibleInterface(object)->text(QAccessible::Name);
+}
+
+}  // namespace
+
+class TestLayarWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void theLatestCallHoldsItsPlaceAndLaterOnesWait() {
+        LayarWindow w(settings());
+        w.setHoldMs(150);
+        w.setBlinkMs(10);
+        w.show();
+        QVERIFY(!w.latestCall());
+        w.enqueueCall(call(1, "A", 123, "12"));
+        QCOMPARE(w.latestCall()->callId, 1);
+        QVERIFY(w.blinking());
+        w.enqueueCall(call(2, "B", 45, "1", 2));
+        w.enqueueCall(call(3, "A", 124, "3"));
+        QCOMPARE(w.latestCall()->callId, 1);
+        QCOMPARE(w.callsWaiting(), 2);
+        QTRY_VERIFY(!w.blinking());
+        QTRY_COMPARE(w.latestCall()->callId, 2);
+        QTRY_COMPARE(w.latestCall()->callId, 3);
+        QCOMPARE(w.callsWaiting(), 0);
+    }
+
+    void theHoldIsFiveSecondsByDefault() {
+        LayarWindow w(settings());
+        w.enqueueCall(call(1, "A", 1, "1"));
+        w.enqueueCall(call(2, "A", 2, "1"));
+        QTest::qWait(300);
+        QCOMPARE(w.latestCall()->callId, 1);
+        QCOMPARE(w.callsWaiting(), 1);
+    }
+
+    void theHistoryIsNewestFirstWithRecallsMarked() {
+        LayarSettings s = settings();
+        s.history = 6;
+        LayarWindow w(s);
+        w.setHoldMs(0);
+        w.setWaiting({{1, "DUKCAPIL", 12}, {2, "SAMSAT", 3}});
+        for (int i = 1; i <= 8; ++i) {
+            w.enqueueCall(call(i, i % 2 == 1 ? "A" : "B", 100 + i, QString::number(i),
+                               i % 2 == 1 ? 1 : 2, i == 7));
+        }
+        QTRY_COMPARE(w.latestCall()->callId, 8);
+        const QStringList rows = w.historyRows();
+        QCOMPARE(rows.size(), 6);
+        QCOMPARE(rows.at(0), QStringLiteral("B 108 | Loket 8 SAMSAT | 14:08"));
+        QCOMPARE(rows.at(1), QStringLiteral("A 107 | Loket 7 DUKCAPIL | 14:07 | ULANG"));
+        QCOMPARE(rows.at(5), QStringLiteral("A 103 | Loket 3 DUKCAPIL | 14:03"));
+    }
+
+    void oneTenantNamesNoTenantAndWaitingCountsShow() {
+        LayarWindow w(settings());
+        w.setWaiting({{1, "DUKCAPIL", 12}});
+        w.enqueueCall(call(1, "", 7, "2"));
+        QCOMPARE(w.historyRows(), QStringList{"007 | Loket 2 | 14:01"});
+        QCOMPARE(w.waitingRows(), QStringList{"DUKCAPIL  12 menunggu"});
+        w.setWaiting({{1, "DUKCAPIL", 11}, {2, "SAMSAT", 0}});
+        QCOMPARE(w.waitingRows(), (QStringList{"DUKCAPIL  11 menunggu", "SAMSAT  0 menunggu"}));
+    }
+
+    void theClockAndDateAreIndonesian() {
+        LayarWindow w(settings());
+        w.showTime(QDateTime(QDate(2026, 12, 17), QTime(14, 5, 32)));
+        QCOMPARE(w.dateText(), QStringLiteral("Kamis, 17 Desember 2026"));
+        QCOMPARE(w.clockText(), QStringLiteral("14:05:32"));
+        w.showTime(QDateTime(QDate(2027, 3, 7), QTime(8, 0)));
+        QCOMPARE(w.dateText(), QStringLiteral("Minggu, 7 Maret 2027"));
+    }
+
+    void theDisconnectMarkShowsWhileDown() {
+        LayarWindow w(settings());
+        QVERIFY(w.connectionMark().isEmpty());
+        w.setConnected(false, QDateTime(QDate(2026, 12, 17), QTime(14, 6, 10)));
+        QCOMPARE(w.connectionMark(), QStringLiteral("Koneksi terputus 14:06"));
+        w.setConnected(true);
+        QVERIFY(w.connectionMark().isEmpty());
+    }
+
+    void badSettingsNameTheFileAndKey_data() {
+        QTest::addColumn<QString>("ini");
+        QTest::addColumn<QStringList>("keys");
+        QTest::newRow("good") << "tenant=1, 2\nkantor=K\nwarna_latar=#101010\nriwayat=8\n"
+                              << QStringList{};
+        QTest::newRow("missing") << "" << QStringList{"tenant", "kantor"};
+        QTest::newRow("bad values")
+            << "tenant=1,x\nkantor=K\nsuara=loud\nvolume=101\nwarna_nomor=kuningish\nriwayat=9\n"
+            << QStringList{"tenant", "suara", "volume", "warna_nomor", "riwayat"};
+    }
+    void badSettingsNameTheFileAndKey() {
+        QFETCH(QString, ini);
+        QFETCH(QStringList, keys);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("configuration.ini");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(("[layar]\n" + ini).toUtf8());
+        f.close();
+        IniFile file(path);
+        QStringList errors;
+        const LayarSettings s = LayarSettings::read(file, errors);
+        QCOMPARE(errors.size(), keys.size());
+        for (qsizetype i = 0; i < keys.size(); ++i) {
+            QVERIFY2(errors.at(i).startsWith(path + ": [layar] " + keys.at(i) + " "),
+                     qPrintable(errors.at(i)));
+        }
+        if (keys.isEmpty()) {
+            QCOMPARE(s.tenants, (QList<qint64>{1, 2}));
+            QCOMPARE(s.background, QColor(0x10, 0x10, 0x10));
+            QCOMPARE(s.history, 8);
+        }
+        LayarWindow w(s);
+        w.showSettingsError(errors.join('\n'));
+        QCOMPARE(w.settingsError(), errors.join('\n'));
+    }
+
+    void everyTextIsNamedAndANewCallIsAnnounced() {
+        EventLog events;
+        if (!events.works()) {
+            QSKIP("no platform accessibility");
+        }
+        LayarWindow w(settings());
+        w.setWaiting({{1, "DUKCAPIL", 12}, {2, "SAMSAT", 3}});
+        w.show();
+        events.nameChanges.clear();
+        w.enqueueCall(call(1, "A", 123, "12"));
+        QCOMPARE(events.nameChanges.count(w.latestCallWidget()), 1);
+        QCOMPARE(nameOf(w.latestCallWidget()),
+                 QStringLiteral("NOMOR ANTRIAN A 123 LOKET 12 DUKCAPIL"));
+        for (QLabel* l : w.findChildren<QLabel*>()) {
+            if (l->isVisibleTo(&w) && !l->text().isEmpty()) {
+                QCOMPARE(nameOf(l), l->text());
+            }
+        }
+        const auto* led = w.findChild<LedDisplay*>();
+        QCOMPARE(nameOf(const_cast<LedDisplay*>(led)), settings().runningText);
+    }
+
+    void oneLayoutFrom720pTo4k_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("720p") << QSize(1280, 720);
+        QTest::newRow("1080p") << QSize(1920, 1080);
+        QTest::newRow("4k") << QSize(3840, 2160);
+    }
+    void oneLayoutFrom720pTo4k() {
+        QFETCH(QSize, size);
+        LayarWindow w(settings());
+        w.setWaiting({{1, "DUKCAPIL", 12}, {2, "SAMSAT", 3}});
+        w.setHoldMs(0);
+        w.resize(size);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        for (int i = 1; i <= 7; ++i) {
+            w.enqueueCall(call(i, "A", 120 + i, QString::number(i), 1 + i % 2, i == 5));
+        }
+        QTRY_COMPARE(w.latestCall()->callId, 7);
+        QVERIFY(w.ticketPixelSize() >= size.height() / 4);
+        // Every text fits inside the window, and the huge number fits its place.
+        for (QLabel* l : w.findChildren<QLabel*>()) {
+            if (!l->isVisibleTo(&w) || l->text().isEmpty()) {
+                continue;
+            }
+            const QRect r(l->mapTo(&w, QPoint(0, 0)), l->size());
+            QVERIFY2(w.rect().contains(r), qPrintable(l->text()));
+            QVERIFY2(l->fontMetrics().height() <= l->height() + l->height() / 4,
+                     qPrintable(l->text()));
+            if (!l->wordWrap()) {
+                QVERIFY2(l->fontMetrics().horizontalAdvance(l->text()) <= l->width(),
+                         qPrintable(l->text()));
+            }
+        }
+        const QByteArray dir = qgetenv("LAYAR_SCREENSHOT_DIR");
+        if (!dir.isEmpty() && size == QSize(1920, 1080)) {
+            w.setBlinkMs(1);
+            QTRY_VERIFY(!w.blinking());
+            w.setConnected(false, kNoon.addSecs(380));
+            w.showTime(kNoon.addSecs(425));
+            QVERIFY(w.grab().save(QString::fromLocal8Bit(dir) + "/layar.png"));
+        }
+    }
+};
+
+QTEST_MAIN(TestLayarWindow)
+#include "tst_layarwindow.moc"

@@ -1,0 +1,211 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <QtTest>
+
+#include "data/DbError.h"
+#include "data/Tdm.h"
+#include "queue/ConnectionSettings.h"
+#include "queue/QueueConnection.h"
+#include "support/DeskHarness.h"
+
+namespace {
+
+const QString kKioskUser = QStringLiteral("qckiosk");
+const QString kKioskPassword = QStringLiteral("qc-kiosk-pw");
+
+Operator clientOperator() {
+    Operator op;
+    op.tenant = QStringLiteral("QCLIENT");
+    op.tenantName = QStringLiteral("Kantor Pajak");
+    op.urusan = QStringLiteral("NPWP");
+    op.user = QStringLiteral("qcpetugas");
+    op.password = QStringLiteral("Sandi-Klien-1");
+    op.fullName = QStringLiteral("Rina Wati");
+    op.loket = QStringLiteral("4");
+    return op;
+}
+
+ConnectionSettings settings(const QString& user = TestServer::deskUser(),
+                            const QString& password = TestServer::deskPassword(),
+                            const QString& port = QString::number(TestServer::port())) {
+    ConnectionSettings s;
+    s.server = QStringLiteral("127.0.0.1");
+    s.port = port;
+    s.user = user;
+    s.password = password;
+    s.database = TestServer::database();
+    return s;
+}
+
+}  // namespace
+
+// The typed client on the real queue service: what each procedure answers, as typed
+// values, and the server's errors with their codes.
+class TestQueueClient : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void operatorSignsIn();
+    void queueIsCheckedCalledAndListed();
+    void ticketIsIssued();
+    void passwordIsReadAndChanged();
+    void errorsKeepCodeAndMessage_data();
+    void errorsKeepCodeAndMessage();
+};
+
+void TestQueueClient::initTestCase() {
+    TestServer root;
+    root.exec(QStringLiteral("CREATE USER IF NOT EXISTS '%1'@'%' IDENTIFIED BY '%2';"
+                             "GRANT EXECUTE ON PROCEDURE antrian.antrian_ambil TO '%1'@'%'")
+                  .arg(kKioskUser, kKioskPassword));
+}
+
+void TestQueueClient::operatorSignsIn() {
+    DeskHarness desk;
+    const Operator op = clientOperator();
+    desk.seed(op);
+    QueueConnection q(Tdm::clientLibraryPath());
+    q.client().apply(settings());
+    QueueOperation operation(q.client());
+
+    const std::optional<QueueOperator> signedIn = operation->signIn(op.user, op.password);
+    QVERIFY(signedIn);
+    QCOMPARE(signedIn->userName, op.user);
+    QCOMPARE(signedIn->fullName, op.fullName);
+    QCOMPARE(signedIn->tenantId, op.tenant);
+    QCOMPARE(signedIn->tenantNama, op.tenantName);
+    QCOMPARE(signedIn->tenantUrusan, op.urusan);
+    QCOMPARE(signedIn->loket, op.loket);
+    QCOMPARE(signedIn->tenantLabel(), QStringLiteral("Kantor Pajak - NPWP"));
+    // The connection stays for the rest of the operation.
+    QVERIFY(q.client().connected());
+
+    QVERIFY(!operation->signIn(op.user, op.password.toLower()));
+    QVERIFY(!operation->signIn(QString(), QString()));
+}
+
+void TestQueueClient::queueIsCheckedCalledAndListed() {
+    DeskHarness desk;
+    const Operator op = clientOperator();
+    desk.seed(op);
+    desk.setWaiting(op.tenant, 3);
+    QueueConnection q(Tdm::clientLibraryPath());
+    q.client().apply(settings());
+    {
+        QueueOperation operation(q.client());
+        const std::optional<QueueState> before = operation->check(op.tenant);
+        QVERIFY(before);
+        QCOMPARE(before->waiting, 3);
+        QCOMPARE(before->waitingText, QStringLiteral("3"));
+        QCOMPARE(before->readyNumber, QStringLiteral("1"));
+        QCOMPARE(before->ready, QStringLiteral("1"));
+        QCOMPARE(before->lastCalled, QStringLiteral("-"));
+        QVERIFY(!before->readyId.isEmpty());
+
+        const CalledTicket called = operation->call(before->readyId, op.loket);
+        QCOMPARE(called.id, before->readyId);
+        QCOMPARE(called.number, QStringLiteral("1"));
+        QVERIFY(!called.calledAt.isEmpty());
+
+        const std::optional<QueueState> after = operation->check(op.tenant);
+        QVERIFY(after);
+        QCOMPARE(after->waiting, 2);
+        QCOMPARE(after->lastCalled, QStringLiteral("1"));
+        QCOMPARE(after->ready, QStringLiteral("2"));
+
+        // A second call of the same ticket from its counter is a recall: listed once more.
+        operation->call(before->readyId, op.loket);
+        const QList<CalledTicket> list = operation->called(op.tenant);
+        QCOMPARE(list.size(), 1);
+        QCOMPARE(list.first().id, called.id);
+        QCOMPARE(list.first().number, called.number);
+    }
+    QVERIFY(!q.client().connected());
+
+    desk.setWaiting(op.tenant, 0);
+    QVERIFY(!q.client().check(op.tenant));
+    QVERIFY(q.client().called(op.tenant).isEmpty());
+    q.client().close();
+}
+
+void TestQueueClient::ticketIsIssued() {
+    DeskHarness desk;
+    const Operator op = clientOperator();
+    desk.seed(op);
+    desk.setWaiting(op.tenant, 2);
+    QueueConnection kiosk(Tdm::clientLibraryPath());
+    kiosk.client().apply(settings(kKioskUser, kKioskPassword));
+    QueueOperation operation(kiosk.client());
+
+    const IssuedTicket first = operation->issue(op.tenant);
+    const IssuedTicket second = operation->issue(op.tenant);
+    QCOMPARE(first.number, QStringLiteral("3"));
+    QCOMPARE(second.number, QStringLiteral("4"));
+    QVERIFY(!first.id.isEmpty());
+    QVERIFY(first.id != second.id);
+    QVERIFY(!kiosk.client().lastCallMayHaveRepeated());
+    QCOMPARE(desk.server.value(QStringLiteral("SELECT COUNT(*) FROM antrian WHERE tenant_id = "
+                                              "'%1' AND ar_tanggal = CURDATE()")
+                                   .arg(op.tenant)),
+             QStringLiteral("4"));
+}
+
+void TestQueueClient::passwordIsReadAndChanged() {
+    DeskHarness desk;
+    const Operator op = clientOperator();
+    desk.seed(op);
+    QueueConnection q(Tdm::clientLibraryPath());
+    q.client().apply(settings());
+    QueueOperation operation(q.client());
+
+    QCOMPARE(operation->currentPassword(op.user), op.password);
+    operation->changePassword(op.user, QStringLiteral("Sandi-Baru-22"));
+    QCOMPARE(operation->currentPassword(op.user), QStringLiteral("Sandi-Baru-22"));
+    QVERIFY(operation->signIn(op.user, QStringLiteral("Sandi-Baru-22")));
+    QCOMPARE(operation->currentPassword(QStringLiteral("qc-nobody")), QString());
+}
+
+void TestQueueClient::errorsKeepCodeAndMessage_data() {
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<uint>("code");
+    // The message as the server or the library gave it, up to the end of what is certain.
+    QTest::addColumn<QString>("message");
+    QTest::newRow("procedure's refusal")
+        << "unknown entry" << 1644u << "admloket_call_new: unknown queue entry 999999999";
+    QTest::newRow("procedure the account may not run")
+        << "issue as a desk" << 1370u
+        << "execute command denied to user 'adminloket'@'%' for routine "
+           "'antrian.antrian_ambil'";
+    QTest::newRow("no server on the port")
+        << "closed port" << 2002u << "Can't connect to server on '127.0.0.1' (";
+}
+
+void TestQueueClient::errorsKeepCodeAndMessage() {
+    QFETCH(QString, what);
+    QFETCH(uint, code);
+    QFETCH(QString, message);
+    DeskHarness desk;
+    const Operator op = clientOperator();
+    desk.seed(op);
+    QueueConnection q(Tdm::clientLibraryPath());
+    q.client().apply(what == QLatin1String("closed port")
+                         ? settings(TestServer::deskUser(), TestServer::deskPassword(), "1")
+                         : settings());
+    QueueOperation operation(q.client());
+    try {
+        if (what == QLatin1String("unknown entry")) {
+            operation->call(QStringLiteral("999999999"), op.loket);
+        } else if (what == QLatin1String("issue as a desk")) {
+            operation->issue(op.tenant);
+        } else {
+            operation->check(op.tenant);
+        }
+        QFAIL("the call succeeded");
+    } catch (const DbError& e) {
+        QCOMPARE(e.code(), code);
+        QVERIFY2(e.message().startsWith(message), qPrintable(e.message()));
+    }
+}
+
+QTEST_MAIN(TestQueueClient)
+#include "tst_queueclient.moc"
