@@ -148,6 +148,14 @@ void DbConnection::openForQuery() {
 }
 
 void DbConnection::connect() {
+    // Settings that must not be used: nothing is sent anywhere.
+    if (hasParam(QStringLiteral("Refusal"))) {
+        throw DeskError(param(QStringLiteral("Refusal")));
+    }
+    // The client library would take an empty host for this computer, unencrypted.
+    if (param(QStringLiteral("Server")).isEmpty()) {
+        throw DeskError(QStringLiteral("No database server is set"));
+    }
     if (m_driverName.compare(QLatin1String("MySQL"), Qt::CaseInsensitive) != 0) {
         throw DeskError(QStringLiteral("Unknown database driver \"%1\"").arg(m_driverName));
     }

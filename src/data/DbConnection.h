@@ -31,7 +31,8 @@ private:
 // names a PEM file of certificate authorities; with it the connection requires TLS and
 // verifies the server's certificate and host name against that file. TLS_FINGERPRINT pins
 // the server's certificate by its SHA-1 fingerprint; it too requires TLS. Logins use only the
-// methods of the service's accounts (native password, ed25519).
+// methods of the service's accounts (native password, ed25519). Refusal, when set, fails every
+// attempt with its text before anything is sent; so does an empty Server: no host is assumed.
 class DbConnection {
 public:
     // Waits of the client library, in seconds: an unreachable or frozen server fails the

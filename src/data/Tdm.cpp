@@ -7,7 +7,6 @@
 
 Tdm::Tdm() {
     fd.setParam(QStringLiteral("Port"), QStringLiteral("3030"));
-    fd.setParam(QStringLiteral("Server"), QString::fromLatin1(kDefaultHost));
     fd.setDriverName(QStringLiteral("MySQL"));
     link1.setVendorLib(clientLibraryPath());
 }

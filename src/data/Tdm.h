@@ -24,7 +24,4 @@ public:
     DbDriverLink link1;
     DbConnection fd{link1};
     DbQuery zq1{fd};
-
-    // The host the connection has until the configuration is first applied.
-    static constexpr const char* kDefaultHost = "127.0.0.1";
 };

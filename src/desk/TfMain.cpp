@@ -300,6 +300,15 @@ void TfMain::showAtStartup() {
 
 void TfMain::FormShow() {
     ServerConnect();
+    // Settings that cannot be used are reported as they are, before anything is probed.
+    if (!m_state.settingsProblem.isEmpty()) {
+        MessageBox::error(m_state.settingsProblem, MessageBox::programTitle());
+        // A server can be set here; what cannot be read is for the administrator.
+        if (m_state.settingsNameNoServer) {
+            openConnectionSettings();
+        }
+        return;
+    }
     ProbeServer(m_state.iniServerName, m_state.iniPort, idcmpclnt1, m_state.ServerStatus);
     if (m_state.ServerStatus != 0) {
         try {
@@ -386,11 +395,13 @@ void TfMain::ServerConnect() {
         m_state.iniPassword = settings.password;
         m_state.iniDatabase = settings.database;
         m_state.iniPort = settings.port;
+        m_state.settingsProblem = settings.problem;
+        m_state.settingsNameNoServer = settings.serverMissing;
         // Without the file there is nothing to apply: the connection and the timer keep what
         // they had. With it, every valid setting is applied: a mistyped interval must not
         // leave the connection pointed at the server of an earlier pass, or at the built-in
         // host; it only keeps the timer's interval.
-        if (QFileInfo(Provisioning::configurationFile()).isFile()) {
+        if (!settings.problem.isEmpty() || QFileInfo(Provisioning::configurationFile()).isFile()) {
             m_queue.apply(settings);
             settings.wipePassword();
             m_state.queueInterval =

@@ -49,6 +49,10 @@ struct DeskState {
     QString iniPassword;
     QString iniDatabase;
     int queueInterval = 0;
+    // Why the settings the last ServerConnect read cannot be used at all, empty when they can.
+    QString settingsProblem;
+    // Whether that is only a missing server, which the connection settings can mend.
+    bool settingsNameNoServer = false;
     // 1 after the last probe got an echo reply, else 0.
     int ServerStatus = 0;
 };

@@ -4,6 +4,9 @@
 #include "data/DbConnection.h"
 #include "data/Wipe.h"
 #include "settings/IniFile.h"
+#include "settings/SecuritySettings.h"
+
+#include <QFileInfo>
 
 ConnectionSettings ConnectionSettings::read(IniFile& file) {
     const QString section = QStringLiteral("connections");
@@ -16,6 +19,36 @@ ConnectionSettings ConnectionSettings::read(IniFile& file) {
     s.tls = file.readString(section, QStringLiteral("tls"));
     s.tlsCa = file.readString(section, QStringLiteral("tls_ca"));
     s.tlsFingerprint = file.readString(section, QStringLiteral("tls_fingerprint"));
+    if (const QString why = file.refusal(); !why.isEmpty()) {
+        s.problem =
+            QStringLiteral("The configuration file %1 cannot be read: %2").arg(file.path(), why);
+    } else if (QFileInfo(file.path()).isFile()) {
+        if (s.server.isEmpty()) {
+            s.serverMissing = true;
+            s.problem = QStringLiteral("No database server is set in %1 ([connections] server)")
+                            .arg(file.path());
+        }
+        if (s.user.isEmpty()) {
+            s.missingAccount = QStringLiteral(
+                                   "No database account is set in %1 ([connections] "
+                                   "user and password)")
+                                   .arg(file.path());
+        }
+    }
+    const SecuritySettings::Result security = SecuritySettings::read();
+    if (security.state == SecuritySettings::Result::State::Read) {
+        s.tls = security.tls.mode;
+        s.tlsCa = security.tls.ca;
+        s.tlsFingerprint = security.tls.fingerprint;
+    } else if (security.state == SecuritySettings::Result::State::Refused) {
+        s.tls.clear();
+        s.tlsCa.clear();
+        s.tlsFingerprint.clear();
+        if (s.problem.isEmpty() || s.serverMissing) {
+            s.problem = security.reason;
+            s.serverMissing = false;
+        }
+    }
     return s;
 }
 
@@ -29,6 +62,7 @@ void ConnectionSettings::applyTo(DbConnection& connection) const {
     connection.setParam(QStringLiteral("TLS"), tls);
     connection.setParam(QStringLiteral("TLS_CA"), tlsCa);
     connection.setParam(QStringLiteral("TLS_FINGERPRINT"), tlsFingerprint);
+    connection.setParam(QStringLiteral("Refusal"), problem.isEmpty() ? missingAccount : problem);
 }
 
 void ConnectionSettings::wipePassword() {

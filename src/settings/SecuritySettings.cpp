@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QFile>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <cerrno>
 #include <cstring>
@@ -95,8 +95,8 @@ Result read(const QString& path) {
     result.tls.fingerprint = ini.readString(section, QStringLiteral("tls_fingerprint"));
     if (!result.tls.ca.isEmpty()) {
         if (const QString why = distrust(result.tls.ca); !why.isEmpty()) {
-            result.reason = refusedBecause(result.tls.ca, why) +
-                            QStringLiteral(" (tls_ca of %1)").arg(path);
+            result.reason =
+                refusedBecause(result.tls.ca, why) + QStringLiteral(" (tls_ca of %1)").arg(path);
             return result;
         }
     }

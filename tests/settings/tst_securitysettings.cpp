@@ -34,9 +34,7 @@ struct AdminFolder {
         ::chmod(QFile::encodeName(folder).constData(), 0755);
         writeFile(ca, "-----BEGIN CERTIFICATE-----\n");
     }
-    void write(const QByteArray& connections) {
-        writeFile(file, "[connections]\n" + connections);
-    }
+    void write(const QByteArray& connections) { writeFile(file, "[connections]\n" + connections); }
 };
 
 }  // namespace
@@ -75,14 +73,22 @@ void TestSecuritySettings::trustedFileIsRead() {
 void TestSecuritySettings::untrustedFileIsRefused_data() {
     QTest::addColumn<QString>("plant");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("file group-writable") << "file-g+w" << "may change it (mode 0664)";
-    QTest::newRow("file world-writable") << "file-o+w" << "may change it (mode 0646)";
-    QTest::newRow("file of another user") << "file-owner" << "belongs to user 65534";
-    QTest::newRow("folder group-writable") << "folder-g+w" << "its folder";
-    QTest::newRow("folder of another user") << "folder-owner" << "its folder";
-    QTest::newRow("link to a trusted file") << "link" << "symbolic link";
-    QTest::newRow("a folder in its place") << "folder-at-name" << "not a plain file";
-    QTest::newRow("a FIFO in its place") << "fifo" << "not a plain file";
+    QTest::newRow("file group-writable") << "file-g+w"
+                                         << "may change it (mode 0664)";
+    QTest::newRow("file world-writable") << "file-o+w"
+                                         << "may change it (mode 0646)";
+    QTest::newRow("file of another user") << "file-owner"
+                                          << "belongs to user 65534";
+    QTest::newRow("folder group-writable") << "folder-g+w"
+                                           << "its folder";
+    QTest::newRow("folder of another user") << "folder-owner"
+                                            << "its folder";
+    QTest::newRow("link to a trusted file") << "link"
+                                            << "symbolic link";
+    QTest::newRow("a folder in its place") << "folder-at-name"
+                                           << "not a plain file";
+    QTest::newRow("a FIFO in its place") << "fifo"
+                                         << "not a plain file";
 }
 
 void TestSecuritySettings::untrustedFileIsRefused() {
@@ -136,8 +142,7 @@ void TestSecuritySettings::untrustedCaFileIsRefused() {
     if (plant == "g+w") {
         ::chmod(QFile::encodeName(ca).constData(), 0664);
     } else if (plant == "owner") {
-        QCOMPARE(::chown(QFile::encodeName(ca).constData(), kOtherUser, static_cast<gid_t>(-1)),
-                 0);
+        QCOMPARE(::chown(QFile::encodeName(ca).constData(), kOtherUser, static_cast<gid_t>(-1)), 0);
     } else if (plant == "folder") {
         const QString operators = admin.dir.filePath(QStringLiteral("config"));
         QDir().mkpath(operators);
