@@ -59,8 +59,10 @@ void TestSettingsTrust::unusableConfigurationIsReportedBeforeAnyProbe_data() {
     QTest::addColumn<QString>("plant");
     QTest::addColumn<QString>("reason");
     QTest::addColumn<bool>("settingsDialog");
-    QTest::newRow("a link") << "link" << "cannot be read: it is a symbolic link" << false;
-    QTest::newRow("no server") << "no-server" << "No database server is set in" << true;
+    QTest::newRow("a link") << "link"
+                            << "cannot be read: it is a symbolic link" << false;
+    QTest::newRow("no server") << "no-server"
+                               << "No database server is set in" << true;
 }
 
 // The settings are refused with the file and the reason; nothing is probed and nothing is sent
@@ -110,7 +112,8 @@ void TestSettingsTrust::administratorsTlsWinsOverTheOperators() {
         desk.folder.writeConfig(rogueConfig(rogue), QStringLiteral("60000"));
         if (administrator) {
             writeSecurityFile(
-                desk, "tls_fingerprint=00:11:22:33:44:55:66:77:88:99:AA:BB:CC:DD:EE:FF:00:11:22:33\n",
+                desk,
+                "tls_fingerprint=00:11:22:33:44:55:66:77:88:99:AA:BB:CC:DD:EE:FF:00:11:22:33\n",
                 0644);
         }
         signIn(desk.window());
