@@ -339,6 +339,7 @@ BEGIN
     DECLARE v_day DATE;
     DECLARE v_nomor INT UNSIGNED;
     DECLARE v_id BIGINT UNSIGNED;
+    DECLARE v_waiting INT UNSIGNED;
     DECLARE v_msg VARCHAR(128);
     DECLARE v_attempt INT DEFAULT 0;
     DECLARE v_done BOOL DEFAULT FALSE;
@@ -392,6 +393,10 @@ BEGIN
             SET @antrian_hari_by_caller = NULL;
             SET v_id = LAST_INSERT_ID();
             CALL antrian_hari_refresh(v_tenant, v_day);
+            -- The tickets waiting with this one, as the summary holds them while it is locked.
+            SELECT sisa_antrian INTO v_waiting
+              FROM antrian_hari
+             WHERE tenant_id = v_tenant AND ar_tanggal = v_day;
             COMMIT;
             SET v_done = TRUE;
         END;
@@ -402,7 +407,7 @@ BEGIN
     END LOOP;
     SET SESSION innodb_lock_wait_timeout = v_lock_wait;
 
-    SELECT v_id AS ar_id, v_nomor AS ar_nomorurut;
+    SELECT v_id AS ar_id, v_nomor AS ar_nomorurut, v_waiting AS sisa_antrian;
 END;;
 
 -- Recounts a tenant's queue of a day into antrian_hari from antrian. The summary row is
@@ -496,6 +501,31 @@ BEGIN NOT ATOMIC
         CALL antrian_hari_refresh(v_tenant, v_day);
     END LOOP;
     CLOSE queues;
+END;;
+
+-- ---------------------------------------------------------------------------------------
+-- The ticket kiosk (ambilantrian). Its account may EXECUTE antrian_ambil and kios_tenant.
+
+-- The tenants of a kiosk's zone: vTenants lists their ids, comma-separated (blanks around an
+-- id are ignored). One row per listed tenant the account may reach, in the order listed:
+-- tenant_id, tenant_nama, tenant_huruf (the letter of its numbers, '' for none) and
+-- sisa_antrian (tickets waiting today). An id that names no tenant, or one the account may
+-- not reach, gives no row. Reads only.
+DROP PROCEDURE IF EXISTS kios_tenant;;
+CREATE PROCEDURE kios_tenant(
+    IN vTenants MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci)
+    READS SQL DATA
+    SQL SECURITY DEFINER
+BEGIN
+    DECLARE v_list MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci
+        DEFAULT REGEXP_REPLACE(COALESCE(vTenants, ''), '[[:space:]]*,[[:space:]]*', ',');
+    SET v_list = TRIM(v_list);
+    SELECT t.tenant_id, t.tenant_nama, t.tenant_huruf,
+           COALESCE(h.sisa_antrian, 0) AS sisa_antrian
+      FROM tenant t
+      LEFT JOIN antrian_hari h ON h.tenant_id = t.tenant_id AND h.ar_tanggal = CURDATE()
+     WHERE FIND_IN_SET(t.tenant_id, v_list) > 0 AND desk_may_reach(t.tenant_id)
+     ORDER BY FIND_IN_SET(t.tenant_id, v_list);
 END;;
 
 DELIMITER ;
