@@ -13,7 +13,7 @@ KiosFlow::KiosFlow(QueueService& service, const KiosSettings& settings, KiosTimi
       m_timing(timing),
       m_worker(new KiosWorker(service, settings, timeouts)) {
     qRegisterMetaType<QList<Tenant>>();
-    qRegisterMetaType<IssuedTicket>();
+    qRegisterMetaType<TakenTicket>();
     qRegisterMetaType<PrinterState>();
     m_worker->moveToThread(&m_thread);
     connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
@@ -55,7 +55,7 @@ void KiosFlow::refresh() {
     emit requestRefresh(m_settings.tenantIds);
 }
 
-void KiosFlow::press(int tenantId, bool autoRepeat) {
+void KiosFlow::press(const QString& tenantId, bool autoRepeat) {
     if (autoRepeat || m_state != State::Ready)
         return;
     if (m_sinceTicket.isValid() && m_sinceTicket.elapsed() < m_timing.guardMs)
@@ -92,7 +92,7 @@ void KiosFlow::onNotIssued(bool serverUp, PrinterState printer, const QString& w
     settle(serverUp);
 }
 
-void KiosFlow::onIssued(const IssuedTicket& ticket, bool printed, PrinterState printer,
+void KiosFlow::onIssued(const TakenTicket& ticket, bool printed, PrinterState printer,
                         const QString& printMessage) {
     m_ticket = ticket;
     m_printer = printer;

@@ -8,9 +8,9 @@
 #include <QTimer>
 #include <optional>
 
-#include "kios/IssuedTicket.h"
 #include "kios/KiosSettings.h"
 #include "kios/QueueService.h"
+#include "kios/TakenTicket.h"
 #include "kios/Tenant.h"
 #include "printer/PrinterLink.h"
 #include "printer/PrinterStatus.h"
@@ -50,25 +50,25 @@ public:
     void start();
 
     // A press on a tenant's button; auto-repeated key presses are ignored.
-    void press(int tenantId, bool autoRepeat = false);
+    void press(const QString& tenantId, bool autoRepeat = false);
     // The visitor touched the number on screen: back to the buttons.
     void acknowledge();
 
     State state() const { return m_state; }
     PrinterState printerState() const { return m_printer; }
     const QList<Tenant>& tenants() const { return m_tenants; }
-    const std::optional<IssuedTicket>& lastTicket() const { return m_ticket; }
+    const std::optional<TakenTicket>& lastTicket() const { return m_ticket; }
 
 signals:
     void stateChanged(KiosFlow::State state);
     void tenantsChanged();
-    void requestIssue(int tenantId);      // to the worker
-    void requestRefresh(QList<int> ids);  // to the worker
+    void requestIssue(const QString& tenantId);   // to the worker
+    void requestRefresh(const QStringList& ids);  // to the worker
 
 private:
     void onRefreshed(bool serverUp, const QList<Tenant>& tenants, PrinterState printer);
     void onNotIssued(bool serverUp, PrinterState printer, const QString& why);
-    void onIssued(const IssuedTicket& ticket, bool printed, PrinterState printer,
+    void onIssued(const TakenTicket& ticket, bool printed, PrinterState printer,
                   const QString& printMessage);
     void refresh();
     void settle(bool serverUp);
@@ -85,5 +85,5 @@ private:
     State m_state = State::Starting;
     PrinterState m_printer = PrinterState::NotConfigured;
     QList<Tenant> m_tenants;
-    std::optional<IssuedTicket> m_ticket;
+    std::optional<TakenTicket> m_ticket;
 };

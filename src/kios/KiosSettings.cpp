@@ -14,19 +14,22 @@ const QString kSection = QStringLiteral("kios");
     throw DeskError(QStringLiteral("%1, [kios] %2: %3").arg(path, key, what));
 }
 
-QList<int> parseTenants(const QString& path, const QString& value) {
+// A tenant id as the service keeps it: up to 20 characters, no comma.
+constexpr int kTenantIdMax = 20;
+
+QStringList parseTenants(const QString& path, const QString& value) {
     if (value.isEmpty())
         fail(path, QStringLiteral("tenant"),
              QStringLiteral("missing; give the zone's tenant ids, "
                             "comma-separated"));
-    QList<int> ids;
+    QStringList ids;
     for (const QString& part : value.split(QLatin1Char(','))) {
-        bool ok = false;
-        const int id = part.trimmed().toInt(&ok);
-        if (!ok || id <= 0)
+        const QString id = part.trimmed();
+        if (id.isEmpty() || id.size() > kTenantIdMax)
             fail(path, QStringLiteral("tenant"),
-                 QStringLiteral("\"%1\" is not a tenant id (a positive whole number)")
-                     .arg(part.trimmed()));
+                 QStringLiteral("\"%1\" is not a tenant id (1 to %2 characters)")
+                     .arg(id)
+                     .arg(kTenantIdMax));
         if (!ids.contains(id))
             ids.append(id);
     }

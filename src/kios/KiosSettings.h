@@ -4,13 +4,14 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include "printer/PrinterSetting.h"
 #include "printer/Ticket.h"
 
 // The section [kios] of the configuration file.
 struct KiosSettings {
-    QList<int> tenantIds;       // tenant: comma-separated ids, at least one
+    QStringList tenantIds;      // tenant: comma-separated ids, at least one
     PrinterSetting printer;     // printer: /dev/usb/lp0, tcp://HOST:9100, cups:QUEUE or none
     Paper paper = Paper::Mm80;  // paper: 58 or 80 (80 when absent)
     QString office;             // office: the ticket's first line and the screen's heading

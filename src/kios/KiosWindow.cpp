@@ -105,7 +105,7 @@ QLabel* KiosWindow::pageLabel(QWidget* parent, const QString& name) {
 }
 
 void KiosWindow::rebuildButtons() {
-    QList<int> ids;
+    QStringList ids;
     for (const Tenant& t : m_flow.tenants())
         ids.append(t.id);
     if (ids != m_shownIds) {
@@ -120,7 +120,7 @@ void KiosWindow::rebuildButtons() {
             button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
             button->setAutoDefault(true);
             button->installEventFilter(this);
-            const int id = ids[i];
+            const QString id = ids[i];
             connect(button, &QPushButton::clicked, this, [this, id] { m_flow.press(id); });
             m_grid->addWidget(button, i / columns, i % columns);
             m_buttons.insert(id, button);

@@ -19,7 +19,7 @@ public:
     KiosWindow(KiosFlow& flow, const QString& office, QWidget* parent = nullptr);
 
     // The tenant's button, for tests; null when the tenant has none.
-    QPushButton* buttonFor(int tenantId) const { return m_buttons.value(tenantId); }
+    QPushButton* buttonFor(const QString& tenantId) const { return m_buttons.value(tenantId); }
     QPushButton* numberPage() const { return m_numberPage; }
     bool showsNumber() const { return m_pages->currentWidget() == m_numberPage; }
     QString statusText() const { return m_status->text(); }
@@ -43,8 +43,8 @@ private:
     QLabel* m_prompt;
     QGridLayout* m_grid;
     QLabel* m_status;
-    QHash<int, QPushButton*> m_buttons;
-    QList<int> m_shownIds;
+    QHash<QString, QPushButton*> m_buttons;
+    QStringList m_shownIds;
     QPushButton* m_numberPage;
     QLabel* m_numberHeading;
     QLabel* m_number;

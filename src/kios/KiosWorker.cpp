@@ -13,7 +13,7 @@ PrinterState KiosWorker::printerState() const {
     return m_printer.enabled() ? m_printer.check().state : PrinterState::NotConfigured;
 }
 
-void KiosWorker::refresh(const QList<int>& ids) {
+void KiosWorker::refresh(const QStringList& ids) {
     const PrinterState printer = printerState();
     try {
         const QList<Tenant> tenants = m_service.tenants(ids);
@@ -23,7 +23,7 @@ void KiosWorker::refresh(const QList<int>& ids) {
     }
 }
 
-void KiosWorker::issue(int tenantId) {
+void KiosWorker::issue(const QString& tenantId) {
     const PrinterState before = printerState();
     if (m_printer.enabled() && !canPrint(before)) {
         emit notIssued(true, before, QStringLiteral("printer: %1").arg(stateName(before)));
@@ -34,7 +34,7 @@ void KiosWorker::issue(int tenantId) {
         emit notIssued(false, before, result.error);
         return;
     }
-    const IssuedTicket& t = *result.ticket;
+    const TakenTicket& t = *result.ticket;
     if (!m_printer.enabled()) {
         emit issued(t, true, PrinterState::NotConfigured, {});
         return;

@@ -6,9 +6,9 @@
 #include <QString>
 #include <memory>
 
-#include "kios/IssuedTicket.h"
 #include "kios/KiosSettings.h"
 #include "kios/QueueService.h"
+#include "kios/TakenTicket.h"
 #include "kios/Tenant.h"
 #include "printer/PrinterStatus.h"
 #include "printer/TicketPrinter.h"
@@ -23,15 +23,15 @@ public:
 
 public slots:
     // Asks the server for the tenants and the printer for its state.
-    void refresh(const QList<int>& ids);
+    void refresh(const QStringList& ids);
     // Asks the printer, takes one number and prints it.
-    void issue(int tenantId);
+    void issue(const QString& tenantId);
 
 signals:
     void refreshed(bool serverUp, const QList<Tenant>& tenants, PrinterState printer);
     // Nothing was issued: the printer cannot print, or the server refused or did not answer.
     void notIssued(bool serverUp, PrinterState printer, const QString& why);
-    void issued(const IssuedTicket& ticket, bool printed, PrinterState printer,
+    void issued(const TakenTicket& ticket, bool printed, PrinterState printer,
                 const QString& printMessage);
 
 private:

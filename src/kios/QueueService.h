@@ -5,7 +5,7 @@
 #include <QString>
 #include <optional>
 
-#include "kios/IssuedTicket.h"
+#include "kios/TakenTicket.h"
 #include "kios/Tenant.h"
 
 // What the kiosk asks of the queue service. The program implements it with the queue
@@ -13,8 +13,8 @@
 class QueueService {
 public:
     struct Issue {
-        std::optional<IssuedTicket> ticket;  // empty when the request failed
-        QString error;                       // why, for the log
+        std::optional<TakenTicket> ticket;  // empty when the request failed
+        QString error;                      // why, for the log
         // The request may have reached the server (sent, no answer): it is never sent again.
         bool mayHaveReachedServer = false;
     };
@@ -22,8 +22,8 @@ public:
     virtual ~QueueService() = default;
 
     // Takes the next number of the tenant.
-    virtual Issue issue(int tenantId) = 0;
+    virtual Issue issue(const QString& tenantId) = 0;
     // The tenants with these ids, in the order given; throws std::exception when the server
     // cannot be asked.
-    virtual QList<Tenant> tenants(const QList<int>& ids) = 0;
+    virtual QList<Tenant> tenants(const QStringList& ids) = 0;
 };

@@ -5,7 +5,7 @@
 
 // A service of the kiosk's zone, as the buttons show it.
 struct Tenant {
-    int id = 0;
+    QString id;  // tenant_id
     QString name;
     QString letter;  // the numbers' letter; empty when the tenant's numbers have none
     int waiting = 0;

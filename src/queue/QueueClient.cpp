@@ -135,6 +135,21 @@ IssuedTicket QueueClient::issue(const QString& tenant) {
     const Call call{
         "Call `antrian_ambil`(:vTenant)", {tenant}, Answer::Rows, DbQuery::Resend::DeadlocksOnly};
     return run(call, [](const DbQuery& q) {
-        return IssuedTicket{text(q, "ar_id"), text(q, "ar_nomorurut")};
+        return IssuedTicket{text(q, "ar_id"), text(q, "ar_nomorurut"),
+                            q.fieldInt(QStringLiteral("sisa_antrian"))};
+    });
+}
+
+// The kiosk's calls.
+
+QList<KiosTenant> QueueClient::kiosTenants(const QStringList& tenantIds) {
+    const Call call{"Call `kios_tenant`(:vTenants)", {tenantIds.join(QLatin1Char(','))}};
+    return run(call, [](DbQuery& q) {
+        QList<KiosTenant> tenants;
+        for (q.first(); !q.eof(); q.next()) {
+            tenants.append({text(q, "tenant_id"), text(q, "tenant_nama"), text(q, "tenant_huruf"),
+                            q.fieldInt(QStringLiteral("sisa_antrian"))});
+        }
+        return tenants;
     });
 }

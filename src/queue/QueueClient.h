@@ -64,6 +64,12 @@ public:
     // antrian_ambil: issues the tenant's next ticket of today.
     IssuedTicket issue(const QString& tenant);
 
+    // The kiosk's calls.
+
+    // kios_tenant: the tenants of these ids that the account may reach, in the order given;
+    // an unknown or unreachable id is left out.
+    QList<KiosTenant> kiosTenants(const QStringList& tenantIds);
+
     // Whether the last call was sent again after an answer without an error code, so that an
     // earlier attempt may have done its work too (a call then stands twice, as a recall).
     bool lastCallMayHaveRepeated() const { return m_query.resentUnsure(); }

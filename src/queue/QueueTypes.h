@@ -43,6 +43,17 @@ struct CalledTicket {
 
 // A ticket just issued (antrian_ambil).
 struct IssuedTicket {
-    QString id;      // ar_id
-    QString number;  // ar_nomorurut
+    QString id;       // ar_id
+    QString number;   // ar_nomorurut
+    int waiting = 0;  // sisa_antrian: the tickets waiting with this one, itself included
+};
+
+// The kiosk's types.
+
+// A tenant of a kiosk's zone (kios_tenant).
+struct KiosTenant {
+    QString id;       // tenant_id
+    QString name;     // tenant_nama
+    QString letter;   // tenant_huruf: the letter before its numbers, empty for none
+    int waiting = 0;  // sisa_antrian: tickets waiting today
 };

@@ -4,7 +4,7 @@
 #include <QDateTime>
 #include <stdexcept>
 
-QueueService::Issue ServerStandIn::issue(int tenantId) {
+QueueService::Issue ServerStandIn::issue(const QString& tenantId) {
     ++m_issueCalls;
     if (m_down)
         return {std::nullopt, QStringLiteral("server down"), false};
@@ -12,24 +12,24 @@ QueueService::Issue ServerStandIn::issue(int tenantId) {
     for (Tenant& t : m_tenants) {
         if (t.id != tenantId)
             continue;
-        IssuedTicket ticket{.tenantId = t.id,
-                            .tenantName = t.name,
-                            .letter = t.letter,
-                            .number = ++m_lastNumber[t.id],
-                            .issuedAt = QDateTime::currentDateTime(),
-                            .waitingBefore = t.waiting};
+        TakenTicket ticket{.tenantId = t.id,
+                           .tenantName = t.name,
+                           .letter = t.letter,
+                           .number = ++m_lastNumber[t.id],
+                           .issuedAt = QDateTime::currentDateTime(),
+                           .waitingBefore = t.waiting};
         ++t.waiting;
         return {ticket, {}, false};
     }
     return {std::nullopt, QStringLiteral("no such tenant"), false};
 }
 
-QList<Tenant> ServerStandIn::tenants(const QList<int>& ids) {
+QList<Tenant> ServerStandIn::tenants(const QStringList& ids) {
     if (m_down)
         throw std::runtime_error("server down");
     std::lock_guard lock(m_mutex);
     QList<Tenant> found;
-    for (int id : ids)
+    for (const QString& id : ids)
         for (const Tenant& t : m_tenants)
             if (t.id == id)
                 found.append(t);

@@ -14,8 +14,8 @@ class ServerStandIn : public QueueService {
 public:
     explicit ServerStandIn(QList<Tenant> tenants) : m_tenants(std::move(tenants)) {}
 
-    Issue issue(int tenantId) override;
-    QList<Tenant> tenants(const QList<int>& ids) override;
+    Issue issue(const QString& tenantId) override;
+    QList<Tenant> tenants(const QStringList& ids) override;
 
     void setDown(bool down) { m_down = down; }
     int issueCalls() const { return m_issueCalls; }
@@ -23,7 +23,7 @@ public:
 private:
     std::mutex m_mutex;
     QList<Tenant> m_tenants;
-    QHash<int, int> m_lastNumber;
+    QHash<QString, int> m_lastNumber;
     std::atomic<bool> m_down{false};
     std::atomic<int> m_issueCalls{0};
 };

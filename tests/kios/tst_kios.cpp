@@ -14,23 +14,25 @@ namespace {
 
 using State = KiosFlow::State;
 
+const QString kDukcapil = QStringLiteral("DUKCAPIL");
+const QString kSamsat = QStringLiteral("SAMSAT");
 constexpr int kWaitMs = 8000;
 const KiosTiming kTiming{.showMs = 400, .guardMs = 300, .refreshMs = 150};
 
 // A kiosk of two tenants with its printer on the stand-in; started by start().
 struct Kiosk {
     explicit Kiosk(PrinterStandIn::Mode mode = PrinterStandIn::Mode::Ready)
-        : server({{.id = 1,
+        : server({{.id = kDukcapil,
                    .name = QStringLiteral("DUKCAPIL"),
                    .letter = QStringLiteral("A"),
                    .waiting = 4},
-                  {.id = 2,
+                  {.id = kSamsat,
                    .name = QStringLiteral("SAMSAT"),
                    .letter = QStringLiteral("B"),
                    .waiting = 0}}) {
         printer.setMode(mode);
         KiosSettings settings;
-        settings.tenantIds = {1, 2};
+        settings.tenantIds = {kDukcapil, kSamsat};
         settings.printer =
             PrinterSetting::parse(QStringLiteral("tcp://127.0.0.1:%1").arg(printer.port()));
         settings.paper = Paper::Mm58;
@@ -67,8 +69,8 @@ private slots:
         Kiosk k;
         k.flow->start();
         QTRY_COMPARE_WITH_TIMEOUT(k.flow->state(), State::Ready, kWaitMs);
-        QPushButton* button = k.window->buttonFor(1);
-        QVERIFY(button && k.window->buttonFor(2));
+        QPushButton* button = k.window->buttonFor(kDukcapil);
+        QVERIFY(button && k.window->buttonFor(kSamsat));
         QCOMPARE(button->text(), QStringLiteral("DUKCAPIL\n4 menunggu"));
         QVERIFY(button->isEnabled());
         for (QWidget* w : k.window->findChildren<QWidget*>())
@@ -100,15 +102,15 @@ private slots:
         k.flow->start();
         QTRY_COMPARE_WITH_TIMEOUT(k.flow->state(), State::Ready, kWaitMs);
         // Two taps in quick succession, and a third on the other button.
-        QTest::mouseClick(k.window->buttonFor(2), Qt::LeftButton);
-        QTest::mouseClick(k.window->buttonFor(2), Qt::LeftButton);
-        QTest::mouseClick(k.window->buttonFor(1), Qt::LeftButton);
+        QTest::mouseClick(k.window->buttonFor(kSamsat), Qt::LeftButton);
+        QTest::mouseClick(k.window->buttonFor(kSamsat), Qt::LeftButton);
+        QTest::mouseClick(k.window->buttonFor(kDukcapil), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(k.flow->state(), State::Showing, kWaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(k.flow->state(), State::Ready, kWaitMs);
         QCOMPARE(k.server.issueCalls(), 1);
 
         // A held key: one press, then repeats until it is let go.
-        QPushButton* button = k.window->buttonFor(2);
+        QPushButton* button = k.window->buttonFor(kSamsat);
         button->setFocus();
         QTest::qWait(kTiming.guardMs);
         sendKey(button, QEvent::KeyPress, false);
@@ -120,7 +122,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(k.flow->state(), State::Showing, kWaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(k.flow->state(), State::Ready, kWaitMs);
         // A finger that stays on the button: presses right after the number are ignored.
-        k.flow->press(2);
+        k.flow->press(kSamsat);
         QCOMPARE(k.flow->state(), State::Ready);
         QCOMPARE(k.server.issueCalls(), 2);
         QVERIFY(k.printer.waitForTickets(2, kWaitMs));
@@ -149,10 +151,10 @@ private slots:
         Kiosk k(mode);
         k.flow->start();
         QTRY_COMPARE_WITH_TIMEOUT(k.flow->state(), State::PrinterBlocked, kWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(k.window->buttonFor(1), kWaitMs);
-        QCOMPARE(k.window->buttonFor(1)->text(), QStringLiteral("DUKCAPIL\n") + says);
-        QVERIFY(!k.window->buttonFor(1)->isEnabled());
-        k.flow->press(1);
+        QTRY_VERIFY_WITH_TIMEOUT(k.window->buttonFor(kDukcapil), kWaitMs);
+        QCOMPARE(k.window->buttonFor(kDukcapil)->text(), QStringLiteral("DUKCAPIL\n") + says);
+        QVERIFY(!k.window->buttonFor(kDukcapil)->isEnabled());
+        k.flow->press(kDukcapil);
         QTest::qWait(300);
         QCOMPARE(k.server.issueCalls(), 0);
         QCOMPARE(k.printer.tickets().size(), 0);
@@ -160,7 +162,7 @@ private slots:
         // The paper replaced: the kiosk finds it by itself.
         k.printer.setMode(PrinterStandIn::Mode::Ready);
         QTRY_COMPARE_WITH_TIMEOUT(k.flow->state(), State::Ready, kWaitMs);
-        QVERIFY(k.window->buttonFor(1)->isEnabled());
+        QVERIFY(k.window->buttonFor(kDukcapil)->isEnabled());
     }
 
     void aTicketNotPrintedStaysOnScreenUntilTouched() {
@@ -171,7 +173,7 @@ private slots:
         k.printer.setCloseAfter(8);
         k.printer.setMode(PrinterStandIn::Mode::CloseMidTicket);
         QTest::qWait(kTiming.refreshMs * 3);
-        QTest::mouseClick(k.window->buttonFor(1), Qt::LeftButton);
+        QTest::mouseClick(k.window->buttonFor(kDukcapil), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(k.flow->state(), State::Unprinted, kWaitMs);
         QVERIFY(k.window->showsNumber());
         QCOMPARE(k.window->numberText(), QStringLiteral("A 1"));
@@ -179,8 +181,8 @@ private slots:
                  qPrintable(k.window->noteText()));
 
         // It stays, and nothing is issued meanwhile.
-        k.flow->press(1);
-        k.flow->press(2);
+        k.flow->press(kDukcapil);
+        k.flow->press(kSamsat);
         QTest::qWait(kTiming.showMs * 3);
         QCOMPARE(k.flow->state(), State::Unprinted);
         QVERIFY(k.window->showsNumber());
@@ -199,15 +201,15 @@ private slots:
         QCOMPARE(k.window->statusText(), QStringLiteral("Layanan tidak tersedia"));
         k.server.setDown(false);
         QTRY_COMPARE_WITH_TIMEOUT(k.flow->state(), State::Ready, kWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(k.window->buttonFor(1), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(k.window->buttonFor(kDukcapil), kWaitMs);
 
         // Down while the buttons are up: they say so and issue nothing.
         k.server.setDown(true);
         QTRY_COMPARE_WITH_TIMEOUT(k.flow->state(), State::ServerDown, kWaitMs);
-        QCOMPARE(k.window->buttonFor(1)->text(),
+        QCOMPARE(k.window->buttonFor(kDukcapil)->text(),
                  QStringLiteral("DUKCAPIL\nLayanan tidak tersedia"));
-        QVERIFY(!k.window->buttonFor(1)->isEnabled());
-        k.flow->press(1);
+        QVERIFY(!k.window->buttonFor(kDukcapil)->isEnabled());
+        k.flow->press(kDukcapil);
         QTest::qWait(300);
         QCOMPARE(k.server.issueCalls(), 0);
         k.server.setDown(false);

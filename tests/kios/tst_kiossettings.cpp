@@ -12,7 +12,8 @@
 namespace {
 
 const QByteArray kGood =
-    "[kios]\ntenant=3, 1,3\nprinter=tcp://127.0.0.1:9100\npaper=58\noffice=KANTOR PELAYANAN\n"
+    "[kios]\ntenant=SAMSAT, DUKCAPIL,SAMSAT\nprinter=tcp://127.0.0.1:9100\npaper=58\noffice=KANTOR "
+    "PELAYANAN\n"
     "qr=https://antrian.example/\n";
 
 QByteArray replaced(const QByteArray& key, const QByteArray& line) {
@@ -36,7 +37,7 @@ private slots:
         f.write(kGood);
         f.close();
         const KiosSettings s = KiosSettings::read(path);
-        QCOMPARE(s.tenantIds, (QList<int>{3, 1}));
+        QCOMPARE(s.tenantIds, (QStringList{QStringLiteral("SAMSAT"), QStringLiteral("DUKCAPIL")}));
         QCOMPARE(s.printer.kind, PrinterSetting::Kind::Network);
         QCOMPARE(s.printer.port, 9100);
         QCOMPARE(s.paper, Paper::Mm58);
@@ -49,9 +50,10 @@ private slots:
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QString>("key");
         QTest::newRow("tenant missing") << replaced("tenant", "") << "tenant";
-        QTest::newRow("tenant not a number") << replaced("tenant", "tenant=1,x") << "tenant";
-        QTest::newRow("tenant zero") << replaced("tenant", "tenant=0") << "tenant";
-        QTest::newRow("tenant empty part") << replaced("tenant", "tenant=1,,2") << "tenant";
+        QTest::newRow("tenant id too long")
+            << replaced("tenant", "tenant=A," + QByteArray(21, 'x')) << "tenant";
+        QTest::newRow("tenant blank") << replaced("tenant", "tenant= ") << "tenant";
+        QTest::newRow("tenant empty part") << replaced("tenant", "tenant=A,,B") << "tenant";
         QTest::newRow("printer missing") << replaced("printer", "") << "printer";
         QTest::newRow("printer bad") << replaced("printer", "printer=lpt1") << "printer";
         QTest::newRow("paper bad") << replaced("paper", "paper=76") << "paper";

@@ -5,8 +5,8 @@
 #include <QString>
 
 // A number the server gave out.
-struct IssuedTicket {
-    int tenantId = 0;
+struct TakenTicket {
+    QString tenantId;
     QString tenantName;
     QString letter;  // empty when the tenant's numbers have none
     int number = 0;
