@@ -1,0 +1,218 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The kiosk on real parts: the real queue service on a MariaDB server of this test's own
+// (it is killed and started again), the kiosk's QueueService on the queue client, its flow
+// and screen on real widgets, and the stand-in ESC/POS printer on loopback.
+#include <QtTest>
+#include <memory>
+
+#include "KioskFixture.h"
+#include "PrinterStandIn.h"
+#include "data/DbError.h"
+#include "kios/KiosFlow.h"
+#include "kios/KiosWindow.h"
+#include "kios/ServiceOnClient.h"
+#include "support/TestServer.h"
+
+using namespace KioskFixture;
+
+namespace {
+
+using State = KiosFlow::State;
+
+constexpr int kWaitMs = 15000;
+const KiosTiming kTiming{.showMs = 400, .guardMs = 300, .refreshMs = 200};
+
+// A kiosk of the zone A, B on the test server, printing to the stand-in.
+struct Kiosk {
+    explicit Kiosk(PrinterStandIn::Mode mode = PrinterStandIn::Mode::Ready)
+        : service(clientLibrary(), connection(TestServer::port())) {
+        printer.setMode(mode);
+        KiosSettings settings;
+        settings.tenantIds = {kTenantA, kTenantB};
+        settings.printer =
+            PrinterSetting::parse(QStringLiteral("tcp://127.0.0.1:%1").arg(printer.port()));
+        settings.paper = Paper::Mm80;
+        settings.office = QStringLiteral("KANTOR PELAYANAN TERPADU");
+        flow = std::make_unique<KiosFlow>(
+            service, settings, kTiming,
+            PrinterTimeouts{.connectMs = 1000, .writeMs = 2000, .answerMs = 500});
+        window = std::make_unique<KiosWindow>(*flow, settings.office);
+        window->resize(1024, 768);
+        window->show();
+        flow->start();
+    }
+    ~Kiosk() {
+        window.reset();
+        flow.reset();
+    }
+
+    PrinterStandIn printer;
+    ServiceOnClient service;
+    std::unique_ptr<KiosFlow> flow;
+    std::unique_ptr<KiosWindow> window;
+};
+
+}  // namespace
+
+class TestKiosService : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        TestServer root;
+        seedTenants(root);
+        createAccount(root, kUser, {});
+    }
+
+    void theZoneIsListedAndTicketsAreIssued() {
+        ServiceOnClient service(clientLibrary(), connection(TestServer::port()));
+        // Blanks around an id are ignored; an unknown id gives no row; the order is the
+        // configuration's.
+        QList<Tenant> tenants =
+            service.tenants({QStringLiteral(" KIOSB "), kTenantA, QStringLiteral("NOSUCH")});
+        QCOMPARE(tenants.size(), 2);
+        QCOMPARE(tenants[0].id, kTenantB);
+        QCOMPARE(tenants[0].name, QStringLiteral("Kantor Samsat"));
+        QCOMPARE(tenants[0].letter, QStringLiteral("B"));
+        QCOMPARE(tenants[1].id, kTenantA);
+        QCOMPARE(tenants[1].waiting, 0);
+
+        const QueueService::Issue first = service.issue(kTenantA);
+        const QueueService::Issue second = service.issue(kTenantA);
+        QVERIFY2(first.ticket && second.ticket, qPrintable(first.error + second.error));
+        QCOMPARE(first.ticket->label(), QStringLiteral("A 1"));
+        QCOMPARE(first.ticket->tenantName, QStringLiteral("Dinas Kependudukan"));
+        QCOMPARE(first.ticket->waitingBefore, 0);
+        QCOMPARE(second.ticket->printedLabel(), QStringLiteral("A 002"));
+        QCOMPARE(second.ticket->waitingBefore, 1);
+        tenants = service.tenants({kTenantA, kTenantB});
+        QCOMPARE(tenants[0].waiting, 2);
+        QCOMPARE(tenants[1].waiting, 0);
+
+        // A called ticket no longer waits before the next one.
+        TestServer root;
+        root.exec(QStringLiteral("UPDATE antrian SET ar_status = 'called', ar_loket = '1', "
+                                 "called_at = NOW(6) WHERE tenant_id = 'KIOSA' AND "
+                                 "ar_nomorurut = 1"));
+        const QueueService::Issue third = service.issue(kTenantA);
+        QVERIFY(third.ticket);
+        QCOMPARE(third.ticket->number, 3);
+        QCOMPARE(third.ticket->waitingBefore, 1);
+    }
+
+    void aBoundAccountReachesOnlyItsTenants() {
+        TestServer root;
+        const QString bound = QStringLiteral("kiostest_a");
+        createAccount(root, bound, {kTenantA});
+        ServiceOnClient service(clientLibrary(), connection(TestServer::port(), bound));
+        const QList<Tenant> tenants = service.tenants({kTenantA, kTenantB, kTenantC});
+        QCOMPARE(tenants.size(), 1);
+        QCOMPARE(tenants[0].id, kTenantA);
+
+        const QueueService::Issue refused = service.issue(kTenantB);
+        QVERIFY(!refused.ticket);
+        QVERIFY2(refused.error.contains(QStringLiteral("unknown tenant")),
+                 qPrintable(refused.error));
+        // The server answered: the request is known not to have issued anything.
+        QVERIFY(!refused.mayHaveReachedServer);
+        QVERIFY(service.issue(kTenantA).ticket);
+        QCOMPARE(tickets(root), QStringList{QStringLiteral("KIOSA 1")});
+    }
+
+    void aDoubleTapIssuesOneTicket() {
+        Kiosk k;
+        QTRY_COMPARE_WITH_TIMEOUT(k.flow->state(), State::Ready, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(k.window->buttonFor(kTenantA), kWaitMs);
+        QCOMPARE(k.window->buttonFor(kTenantA)->text(),
+                 QStringLiteral("Dinas Kependudukan\n0 menunggu"));
+        QTest::mouseClick(k.window->buttonFor(kTenantA), Qt::LeftButton);
+        QTest::mouseClick(k.window->buttonFor(kTenantA), Qt::LeftButton);
+        QTest::mouseClick(k.window->buttonFor(kTenantB), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(k.flow->state(), State::Showing, kWaitMs);
+        QCOMPARE(k.window->numberText(), QStringLiteral("A 1"));
+        QVERIFY(k.printer.waitForTickets(1, kWaitMs));
+        QTRY_COMPARE_WITH_TIMEOUT(k.flow->state(), State::Ready, kWaitMs);
+        QTest::qWait(kTiming.refreshMs * 2);
+        TestServer root;
+        QCOMPARE(tickets(root), QStringList{QStringLiteral("KIOSA 1")});
+        QCOMPARE(k.printer.tickets().size(), 1);
+        const QStringList texts = k.printer.tickets().at(0).texts();
+        QVERIFY2(texts.contains(QStringLiteral("A 001")), qPrintable(texts.join('|')));
+        QVERIFY(texts.contains(QStringLiteral("Dinas Kependudukan")));
+        QVERIFY(texts.contains(QStringLiteral("0 orang menunggu sebelum Anda")));
+        QTRY_COMPARE_WITH_TIMEOUT(k.window->buttonFor(kTenantA)->text(),
+                                  QStringLiteral("Dinas Kependudukan\n1 menunggu"), kWaitMs);
+    }
+
+    void paperOutBeforeAPressIssuesNothing() {
+        Kiosk k(PrinterStandIn::Mode::PaperOut);
+        QTRY_COMPARE_WITH_TIMEOUT(k.flow->state(), State::PrinterBlocked, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(k.window->buttonFor(kTenantA), kWaitMs);
+        QCOMPARE(k.window->buttonFor(kTenantA)->text(),
+                 QStringLiteral("Dinas Kependudukan\nKertas tiket habis"));
+        QTest::mouseClick(k.window->buttonFor(kTenantA), Qt::LeftButton);
+        k.flow->press(kTenantA);
+        QTest::qWait(kTiming.refreshMs * 3);
+        TestServer root;
+        QCOMPARE(tickets(root), QStringList());
+
+        // The paper runs out between the last status and the press: asked again, nothing.
+        k.printer.setMode(PrinterStandIn::Mode::Ready);
+        QTRY_COMPARE_WITH_TIMEOUT(k.flow->state(), State::Ready, kWaitMs);
+        k.printer.setMode(PrinterStandIn::Mode::PaperOut);
+        k.flow->press(kTenantA);
+        QTRY_COMPARE_WITH_TIMEOUT(k.flow->state(), State::PrinterBlocked, kWaitMs);
+        QCOMPARE(tickets(root), QStringList());
+        QCOMPARE(k.printer.tickets().size(), 0);
+    }
+
+    void thePrinterGoneAfterTheTicketKeepsItsNumber() {
+        Kiosk k;
+        QTRY_COMPARE_WITH_TIMEOUT(k.flow->state(), State::Ready, kWaitMs);
+        k.printer.setCloseAfter(8);
+        k.printer.setMode(PrinterStandIn::Mode::CloseMidTicket);
+        QTest::qWait(kTiming.refreshMs * 3);
+        QTRY_COMPARE_WITH_TIMEOUT(k.flow->state(), State::Ready, kWaitMs);
+        k.flow->press(kTenantB);
+        QTRY_COMPARE_WITH_TIMEOUT(k.flow->state(), State::Unprinted, kWaitMs);
+        QCOMPARE(k.window->numberText(), QStringLiteral("B 1"));
+        QVERIFY(k.window->noteText().contains(QStringLiteral("Catat nomor antrian Anda")));
+        // The number stays; presses and refreshes issue nothing more.
+        k.flow->press(kTenantB);
+        QTest::qWait(kTiming.showMs * 3);
+        QCOMPARE(k.flow->state(), State::Unprinted);
+        TestServer root;
+        QCOMPARE(tickets(root), QStringList{QStringLiteral("KIOSB 1")});
+        QTest::mouseClick(k.window->numberPage(), Qt::LeftButton);
+        QVERIFY(!k.window->showsNumber());
+        QCOMPARE(tickets(root), QStringList{QStringLiteral("KIOSB 1")});
+    }
+
+    void theServerKilledAndBroughtBack() {
+        Kiosk k;
+        QTRY_COMPARE_WITH_TIMEOUT(k.flow->state(), State::Ready, kWaitMs);
+        k.flow->press(kTenantA);
+        QTRY_COMPARE_WITH_TIMEOUT(k.flow->state(), State::Showing, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(k.flow->state(), State::Ready, kWaitMs);
+
+        TestServer::kill();
+        QTRY_COMPARE_WITH_TIMEOUT(k.flow->state(), State::ServerDown, kWaitMs);
+        QCOMPARE(k.window->statusText(), QStringLiteral("Layanan tidak tersedia"));
+        QCOMPARE(k.window->buttonFor(kTenantA)->text(),
+                 QStringLiteral("Dinas Kependudukan\nLayanan tidak tersedia"));
+        QVERIFY(!k.window->buttonFor(kTenantA)->isEnabled());
+        k.flow->press(kTenantA);
+
+        TestServer::restart();
+        QTRY_COMPARE_WITH_TIMEOUT(k.flow->state(), State::Ready, kWaitMs);
+        QTest::qWait(kTiming.guardMs);
+        k.flow->press(kTenantA);
+        QTRY_COMPARE_WITH_TIMEOUT(k.flow->state(), State::Showing, kWaitMs);
+        QCOMPARE(k.window->numberText(), QStringLiteral("A 2"));
+        TestServer root;
+        QCOMPARE(tickets(root), (QStringList{QStringLiteral("KIOSA 1"), QStringLiteral("KIOSA 2")}));
+        QVERIFY(k.printer.waitForTickets(2, kWaitMs));
+    }
+};
+
+QTEST_MAIN(TestKiosService)
+#include "tst_kiosservice.moc"
