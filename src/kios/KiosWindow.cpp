@@ -188,6 +188,9 @@ void KiosWindow::showState(KiosFlow::State state) {
         m_numberPage->setFocus();
     } else {
         m_pages->setCurrentWidget(m_buttonPage);
+        // A keyboard finds the first tenant ready for Enter, also after a number was shown.
+        if (!m_shownIds.isEmpty() && !m_buttonPage->isAncestorOf(focusWidget()))
+            m_buttons.value(m_shownIds.first())->setFocus();
     }
 }
 

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QLabel>
+#include <QScreen>
 #include <cstdio>
 #include <memory>
 
@@ -27,8 +28,12 @@ void show(QWidget& window, bool windowed) {
         window.resize(1024, 768);
         window.show();
     } else {
+        // A kiosk often runs on a bare X server, where no window manager would carry out
+        // the full-screen request: the window takes the whole screen itself as well.
+        window.setGeometry(window.screen()->geometry());
         window.showFullScreen();
     }
+    window.activateWindow();
 }
 
 // A kiosk that cannot serve says why on its screen, for whoever comes to fix it, until it is
@@ -38,7 +43,8 @@ int showProblem(const QString& problem, bool windowed) {
     QLabel screen;
     screen.setWindowTitle(kTitle);
     screen.setAccessibleName(QStringLiteral("Kios belum siap"));
-    screen.setText(QStringLiteral("Kios belum dapat melayani. Mohon hubungi petugas.\n\n") + problem);
+    screen.setText(QStringLiteral("Kios belum dapat melayani. Mohon hubungi petugas.\n\n") +
+                   problem);
     screen.setWordWrap(true);
     screen.setAlignment(Qt::AlignCenter);
     screen.setMargin(48);

@@ -90,9 +90,10 @@ private slots:
 
         // A called ticket no longer waits before the next one.
         TestServer root;
-        root.exec(QStringLiteral("UPDATE antrian SET ar_status = 'called', ar_loket = '1', "
-                                 "called_at = NOW(6) WHERE tenant_id = 'KIOSA' AND "
-                                 "ar_nomorurut = 1"));
+        root.exec(
+            QStringLiteral("UPDATE antrian SET ar_status = 'called', ar_loket = '1', "
+                           "called_at = NOW(6) WHERE tenant_id = 'KIOSA' AND "
+                           "ar_nomorurut = 1"));
         const QueueService::Issue third = service.issue(kTenantA);
         QVERIFY(third.ticket);
         QCOMPARE(third.ticket->number, 3);
@@ -209,7 +210,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(k.flow->state(), State::Showing, kWaitMs);
         QCOMPARE(k.window->numberText(), QStringLiteral("A 2"));
         TestServer root;
-        QCOMPARE(tickets(root), (QStringList{QStringLiteral("KIOSA 1"), QStringLiteral("KIOSA 2")}));
+        QCOMPARE(tickets(root),
+                 (QStringList{QStringLiteral("KIOSA 1"), QStringLiteral("KIOSA 2")}));
         QVERIFY(k.printer.waitForTickets(2, kWaitMs));
     }
 };
