@@ -134,9 +134,8 @@ private slots:
         KioskFolder folder;
         folder.writeConfig(kios);
         folder.start(m_screen);
-        QTRY_VERIFY_WITH_TIMEOUT(folder.errors().contains(folder.config() + QStringLiteral(", ") +
-                                                          key),
-                                 kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            folder.errors().contains(folder.config() + QStringLiteral(", ") + key), kWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(!m_screen.windowGeometry(kTitle).isEmpty(), kWaitMs);
         QVERIFY(folder.running());
     }
@@ -144,9 +143,9 @@ private slots:
     void aTouchIssuesAndPrintsOneTicket() {
         PrinterStandIn printer;
         KioskFolder folder;
-        folder.writeConfig("tenant=KIOSA,KIOSB\nprinter=tcp://127.0.0.1:" +
-                           QByteArray::number(printer.port()) +
-                           "\npaper=58\noffice=KANTOR PELAYANAN TERPADU\nqr=https://antrian.test/\n");
+        folder.writeConfig(
+            "tenant=KIOSA,KIOSB\nprinter=tcp://127.0.0.1:" + QByteArray::number(printer.port()) +
+            "\npaper=58\noffice=KANTOR PELAYANAN TERPADU\nqr=https://antrian.test/\n");
         folder.start(m_screen);
         // Full screen.
         QRect window;
@@ -181,7 +180,8 @@ private slots:
         QVERIFY(printer.waitForTickets(2, kWaitMs));
         QVERIFY2(printer.tickets().at(1).texts().contains(QStringLiteral("B 001")),
                  qPrintable(printer.tickets().at(1).texts().join('|')));
-        QCOMPARE(tickets(root), (QStringList{QStringLiteral("KIOSA 1"), QStringLiteral("KIOSB 1")}));
+        QCOMPARE(tickets(root),
+                 (QStringList{QStringLiteral("KIOSA 1"), QStringLiteral("KIOSB 1")}));
         QVERIFY2(folder.running(), qPrintable(folder.errors()));
     }
 

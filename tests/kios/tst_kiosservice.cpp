@@ -5,6 +5,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "AnswerDropRelay.h"
 #include "KioskFixture.h"
 #include "PrinterStandIn.h"
 #include "data/DbError.h"
@@ -24,8 +25,9 @@ const KiosTiming kTiming{.showMs = 400, .guardMs = 300, .refreshMs = 200};
 
 // A kiosk of the zone A, B on the test server, printing to the stand-in.
 struct Kiosk {
-    explicit Kiosk(PrinterStandIn::Mode mode = PrinterStandIn::Mode::Ready)
-        : service(clientLibrary(), connection(TestServer::port())) {
+    explicit Kiosk(PrinterStandIn::Mode mode = PrinterStandIn::Mode::Ready,
+                   int serverPort = TestServer::port())
+        : service(clientLibrary(), connection(serverPort)) {
         printer.setMode(mode);
         KiosSettings settings;
         settings.tenantIds = {kTenantA, kTenantB};
@@ -213,6 +215,41 @@ private slots:
         QCOMPARE(tickets(root),
                  (QStringList{QStringLiteral("KIOSA 1"), QStringLiteral("KIOSA 2")}));
         QVERIFY(k.printer.waitForTickets(2, kWaitMs));
+    }
+
+    void aRequestWhoseAnswerWasLostIsNeverSentAgain() {
+        AnswerDropRelay relay(TestServer::port(), "antrian_ambil");
+        TestServer root;
+        {
+            ServiceOnClient service(clientLibrary(), connection(relay.port()));
+            relay.arm(true);
+            const QueueService::Issue lost = service.issue(kTenantA);
+            QCOMPARE(relay.dropped(), 1);
+            QVERIFY(!lost.ticket);
+            QVERIFY2(lost.mayHaveReachedServer, qPrintable(lost.error));
+            // The server issued it; the client did not ask a second time.
+            QCOMPARE(tickets(root), QStringList{QStringLiteral("KIOSA 1")});
+        }
+
+        Kiosk k(PrinterStandIn::Mode::Ready, relay.port());
+        QTRY_COMPARE_WITH_TIMEOUT(k.flow->state(), State::Ready, kWaitMs);
+        k.flow->press(kTenantA);
+        QTRY_COMPARE_WITH_TIMEOUT(relay.dropped(), 2, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(k.flow->state(), State::ServerDown, kWaitMs);
+        QCOMPARE(k.window->statusText(), QStringLiteral("Layanan tidak tersedia"));
+        // The kiosk lists its tenants again and serves, but the lost request stays lost.
+        QTRY_COMPARE_WITH_TIMEOUT(k.flow->state(), State::Ready, kWaitMs);
+        QTest::qWait(kTiming.refreshMs * 3);
+        QCOMPARE(tickets(root),
+                 (QStringList{QStringLiteral("KIOSA 1"), QStringLiteral("KIOSA 2")}));
+        QCOMPARE(k.printer.tickets().size(), 0);
+
+        relay.arm(false);
+        k.flow->press(kTenantA);
+        QTRY_COMPARE_WITH_TIMEOUT(k.flow->state(), State::Showing, kWaitMs);
+        QCOMPARE(k.window->numberText(), QStringLiteral("A 3"));
+        QCOMPARE(tickets(root), (QStringList{QStringLiteral("KIOSA 1"), QStringLiteral("KIOSA 2"),
+                                             QStringLiteral("KIOSA 3")}));
     }
 };
 
