@@ -9,6 +9,7 @@
 namespace {
 
 // Shares of the window's height.
+constexpr double kLogo = 0.08;
 constexpr double kHeading = 0.055;
 constexpr double kPrompt = 0.035;
 constexpr double kButton = 0.042;
@@ -55,6 +56,8 @@ KiosWindow::KiosWindow(KiosFlow& flow, const QString& office, QWidget* parent)
     auto* column = new QVBoxLayout(m_buttonPage);
     column->setContentsMargins(48, 32, 48, 32);
     column->setSpacing(24);
+    m_logo = pageLabel(m_buttonPage, QStringLiteral("Logo"));
+    m_logo->hide();
     m_heading = pageLabel(m_buttonPage, office);
     m_heading->setText(office);
     m_prompt = pageLabel(m_buttonPage, QStringLiteral("Silakan pilih layanan"));
@@ -63,6 +66,7 @@ KiosWindow::KiosWindow(KiosFlow& flow, const QString& office, QWidget* parent)
     m_grid->setSpacing(28);
     m_status = pageLabel(m_buttonPage, QStringLiteral("Keadaan"));
     m_status->setObjectName(QStringLiteral("status"));
+    column->addWidget(m_logo);
     column->addWidget(m_heading);
     column->addWidget(m_prompt);
     column->addLayout(m_grid, 1);
@@ -102,6 +106,12 @@ QLabel* KiosWindow::pageLabel(QWidget* parent, const QString& name) {
     label->setAccessibleName(name);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
+}
+
+void KiosWindow::setLogo(const QPixmap& logo) {
+    m_logoPicture = logo;
+    m_logo->setVisible(!logo.isNull());
+    resizeEvent(nullptr);
 }
 
 void KiosWindow::rebuildButtons() {
@@ -198,6 +208,9 @@ void KiosWindow::resizeEvent(QResizeEvent* event) {
     if (event)
         QWidget::resizeEvent(event);
     const int h = height();
+    if (!m_logoPicture.isNull())
+        m_logo->setPixmap(m_logoPicture.scaledToHeight(std::max(16, static_cast<int>(kLogo * h)),
+                                                       Qt::SmoothTransformation));
     setPixelSize(m_heading, kHeading, h, true);
     setPixelSize(m_prompt, kPrompt, h, false);
     setPixelSize(m_status, kStatus, h, true);

@@ -3,6 +3,7 @@
 
 #include <QHash>
 #include <QLabel>
+#include <QPixmap>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QWidget>
@@ -26,6 +27,9 @@ public:
     QString numberText() const { return m_number->text(); }
     QString noteText() const { return m_note->text(); }
 
+    // The office's logo above its name; none when the picture is null.
+    void setLogo(const QPixmap& logo);
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -39,6 +43,8 @@ private:
     KiosFlow& m_flow;
     QStackedWidget* m_pages;
     QWidget* m_buttonPage;
+    QLabel* m_logo;
+    QPixmap m_logoPicture;
     QLabel* m_heading;
     QLabel* m_prompt;
     QGridLayout* m_grid;

@@ -15,6 +15,7 @@
 #include "kios/KiosWindow.h"
 #include "kios/ServiceOnClient.h"
 #include "platform/errors/DeskError.h"
+#include "platform/services/Paths.h"
 #include "queue/ConnectionSettings.h"
 #include "settings/IniFile.h"
 #include "settings/Provisioning.h"
@@ -87,6 +88,8 @@ int main(int argc, char** argv) {
     connections.wipePassword();
     KiosFlow flow(service, kios);
     KiosWindow window(flow, kios.office);
+    // An office may put its own logo there.
+    window.setLogo(QPixmap(Paths::installFolder() + QStringLiteral("/image/logo.bmp")));
     show(window, windowed);
     flow.start();
     return QApplication::exec();
