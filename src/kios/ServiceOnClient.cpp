@@ -9,10 +9,19 @@
 
 namespace {
 
-// Errors the client library raises itself (2000 to 2999) after a request was sent: the
-// connection was lost or timed out, so the server may have done the work.
-bool clientSide(const DbError& e) {
-    return e.code() >= 2000 && e.code() < 3000;
+// Whether a failed request may have done its work on the server. The server's own errors
+// (below 2000, or from 3000 on) answer it: nothing was done. Of the client library's (2000 to
+// 2999), those of connecting (no server, refused, unknown host) come before anything is
+// sent; any other, such as a connection lost while the answer was awaited, may come after the
+// server did the work.
+bool mayHaveReached(const DbError& e) {
+    constexpr unsigned kConnectionError = 2002;  // CR_CONNECTION_ERROR
+    constexpr unsigned kHostError = 2003;        // CR_CONN_HOST_ERROR
+    constexpr unsigned kUnknownHost = 2005;      // CR_UNKNOWN_HOST
+    const unsigned code = e.code();
+    if (code < 2000 || code >= 3000)
+        return false;
+    return code != kConnectionError && code != kHostError && code != kUnknownHost;
 }
 
 }  // namespace
@@ -26,14 +35,6 @@ QueueService::Issue ServiceOnClient::issue(const QString& tenantId) {
     Issue result;
     QueueOperation operation(m_connection.client());
     try {
-        // Connected first, so that a server that cannot be reached is told apart from a
-        // request that went unanswered.
-        operation->tryConnection();
-    } catch (const std::exception& e) {
-        result.error = errorMessage(e);
-        return result;
-    }
-    try {
         const IssuedTicket issued = operation->issue(tenantId);
         const Tenant known = m_known.value(tenantId);
         result.ticket = TakenTicket{.tenantId = tenantId,
@@ -44,10 +45,10 @@ QueueService::Issue ServiceOnClient::issue(const QString& tenantId) {
                                     .waitingBefore = std::max(0, issued.waiting - 1)};
     } catch (const DbError& e) {
         result.error = e.message();
-        result.mayHaveReachedServer = clientSide(e);
+        result.mayHaveReachedServer = mayHaveReached(e);
     } catch (const std::exception& e) {
+        // The settings refused, or the client library could not be loaded: nothing was sent.
         result.error = errorMessage(e);
-        result.mayHaveReachedServer = true;
     }
     return result;
 }

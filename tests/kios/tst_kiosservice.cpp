@@ -204,6 +204,13 @@ private slots:
                  QStringLiteral("Dinas Kependudukan\nLayanan tidak tersedia"));
         QVERIFY(!k.window->buttonFor(kTenantA)->isEnabled());
         k.flow->press(kTenantA);
+        // Refused before anything was sent: known not to have issued anything.
+        {
+            ServiceOnClient service(clientLibrary(), connection(TestServer::port()));
+            const QueueService::Issue refused = service.issue(kTenantA);
+            QVERIFY(!refused.ticket);
+            QVERIFY2(!refused.mayHaveReachedServer, qPrintable(refused.error));
+        }
 
         TestServer::restart();
         QTRY_COMPARE_WITH_TIMEOUT(k.flow->state(), State::Ready, kWaitMs);
