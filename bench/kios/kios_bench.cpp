@@ -116,17 +116,17 @@ private:
 // The kiosk's tenant with no ticket today, and its account bound to it.
 void prepare(const BenchServer& server) {
     Connection root = connectRoot(server);
-    runSql(root.get(),
-           std::string("DELETE FROM antrian WHERE tenant_id = '") + kTenant +
-               "';"
-               "REPLACE INTO tenant (tenant_id, tenant_nama, tenant_huruf) VALUES ('" +
-               kTenant + "', 'Bench Kiosk', 'K');" + "CREATE USER IF NOT EXISTS '" + kUser +
-               "'@'%' IDENTIFIED BY '" + kPassword + "';" +
-               "GRANT EXECUTE ON PROCEDURE antrian.antrian_ambil TO '" + kUser + "'@'%';" +
-               "GRANT EXECUTE ON PROCEDURE antrian.kios_tenant TO '" + kUser + "'@'%';" +
-               "DELETE FROM desk_account_tenant WHERE db_user = '" + kUser + "';" +
-               "INSERT INTO desk_account_tenant (db_user, tenant_id) VALUES ('" + kUser +
-               "', '" + kTenant + "')");
+    runSql(root.get(), std::string("DELETE FROM antrian WHERE tenant_id = '") + kTenant +
+                           "';"
+                           "REPLACE INTO tenant (tenant_id, tenant_nama, tenant_huruf) VALUES ('" +
+                           kTenant + "', 'Bench Kiosk', 'K');" + "CREATE USER IF NOT EXISTS '" +
+                           kUser + "'@'%' IDENTIFIED BY '" + kPassword + "';" +
+                           "GRANT EXECUTE ON PROCEDURE antrian.antrian_ambil TO '" + kUser +
+                           "'@'%';" + "GRANT EXECUTE ON PROCEDURE antrian.kios_tenant TO '" +
+                           kUser + "'@'%';" + "DELETE FROM desk_account_tenant WHERE db_user = '" +
+                           kUser + "';" +
+                           "INSERT INTO desk_account_tenant (db_user, tenant_id) VALUES ('" +
+                           kUser + "', '" + kTenant + "')");
 }
 
 ConnectionSettings kioskConnection(const BenchServer& server) {
@@ -157,7 +157,8 @@ int press(const BenchServer& server, int count) {
     ServiceOnClient service(clientLibrary(), kioskConnection(server));
     KiosSettings settings;
     settings.tenantIds = {QString::fromLatin1(kTenant)};
-    settings.printer = PrinterSetting::parse(QStringLiteral("tcp://127.0.0.1:%1").arg(printer.port()));
+    settings.printer =
+        PrinterSetting::parse(QStringLiteral("tcp://127.0.0.1:%1").arg(printer.port()));
     settings.paper = Paper::Mm80;
     settings.office = QStringLiteral("KANTOR PELAYANAN TERPADU");
     // No pause between a ticket and the next press: the flow's own cost only.
@@ -184,10 +185,10 @@ int press(const BenchServer& server, int count) {
         firstByteMs.push_back(std::chrono::duration<double, std::milli>(first - pressed).count());
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
-    std::printf("RESULT kios_press presses=%d first_byte_p50_ms=%.2f first_byte_p99_ms=%.2f "
-                "presses_per_s=%.1f\n",
-                count, percentile(firstByteMs, 0.5), percentile(firstByteMs, 0.99),
-                count / seconds);
+    std::printf(
+        "RESULT kios_press presses=%d first_byte_p50_ms=%.2f first_byte_p99_ms=%.2f "
+        "presses_per_s=%.1f\n",
+        count, percentile(firstByteMs, 0.5), percentile(firstByteMs, 0.99), count / seconds);
     return 0;
 }
 
@@ -195,13 +196,13 @@ long long status(MYSQL* root, const char* name) {
     return std::stoll(sqlValue(root, std::string("SELECT VARIABLE_VALUE FROM "
                                                  "information_schema.GLOBAL_STATUS WHERE "
                                                  "VARIABLE_NAME = '") +
-                               name + "'"));
+                                         name + "'"));
 }
 
 int issue(const BenchServer& server, int seconds) {
     ServiceOnClient service(clientLibrary(), kioskConnection(server));
     Connection root = connectRoot(server);
-    const char* counters[] = {"HANDLER_WRITE", "HANDLER_UPDATE", "HANDLER_READ_KEY",
+    const char* counters[] = {"HANDLER_WRITE",     "HANDLER_UPDATE",    "HANDLER_READ_KEY",
                               "HANDLER_READ_NEXT", "HANDLER_READ_PREV", "CONNECTIONS"};
     std::vector<long long> before;
     for (const char* c : counters)

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "KioskFixture.h"
 
+#include <QProcess>
+#include <QtTest>
+
 #include "support/TestServer.h"
 
 namespace KioskFixture {
@@ -16,17 +19,21 @@ void seedTenants(TestServer& root) {
         "('KIOSC', 'Kantor Pajak', '', 'C')"));
 }
 
-void createAccount(TestServer& root, const QString& user, const QStringList& tenants) {
-    root.exec(QStringLiteral("CREATE USER IF NOT EXISTS '%1'@'%' IDENTIFIED BY '%2';"
-                             "REVOKE ALL PRIVILEGES, GRANT OPTION FROM '%1'@'%';"
-                             "GRANT EXECUTE ON PROCEDURE antrian.antrian_ambil TO '%1'@'%';"
-                             "GRANT EXECUTE ON PROCEDURE antrian.kios_tenant TO '%1'@'%';"
-                             "DELETE FROM desk_account_tenant WHERE db_user = '%1'")
-                  .arg(user, kPassword));
-    for (const QString& tenant : tenants)
-        root.exec(QStringLiteral("INSERT INTO desk_account_tenant (db_user, tenant_id) "
-                                 "VALUES ('%1', '%2')")
-                      .arg(user, tenant));
+void createAccount(const QString& user, const QStringList& tenants) {
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(
+        QStringLiteral("mariadb"),
+        {QStringLiteral("--no-defaults"), QStringLiteral("--abort-source-on-error"),
+         QStringLiteral("--protocol=socket"), QStringLiteral("-S"), TestServer::socket(),
+         QStringLiteral("-u"), QStringLiteral("root"), TestServer::database(), QStringLiteral("-e"),
+         QStringLiteral("SET @desk_user = '%1', @desk_host = '%', @desk_password = '%2', "
+                        "@desk_database = '%3', @desk_role = 'kios', @desk_tenant = '%4'; "
+                        "SOURCE " DESK_SOURCE_DIR "/server/desk_account.sql;")
+             .arg(user, kPassword, TestServer::database(), tenants.join(QLatin1Char(',')))});
+    QVERIFY(p.waitForFinished(60000));
+    QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0,
+             qPrintable(QString::fromUtf8(p.readAll())));
 }
 
 QStringList tickets(TestServer& root) {

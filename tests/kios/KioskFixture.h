@@ -20,8 +20,9 @@ const QString kPassword = QStringLiteral("Kios-Test-Pw1");
 
 // Puts the three tenants there with no ticket.
 void seedTenants(TestServer& root);
-// The kiosk account, bound to these tenants; every tenant when `tenants` is empty.
-void createAccount(TestServer& root, const QString& user, const QStringList& tenants);
+// The kiosk account as an office makes it (server/desk_account.sql, role kios), listed with
+// these tenants; shared by every tenant when `tenants` is empty.
+void createAccount(const QString& user, const QStringList& tenants);
 // The tickets of the kiosk tests' tenants today: "TENANT NUMBER", in order.
 QStringList tickets(TestServer& root);
 

@@ -103,7 +103,7 @@ private slots:
         QVERIFY2(m_screen.started(), qPrintable(m_screen.error()));
         TestServer root;
         seedTenants(root);
-        createAccount(root, kUserOfProgram, {});
+        createAccount(kUserOfProgram, {kTenantA, kTenantB});
     }
 
     void aFirstStartMakesTheConfigurationAndSaysWhatIsMissing() {

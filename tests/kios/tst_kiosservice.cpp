@@ -12,6 +12,7 @@
 #include "kios/KiosFlow.h"
 #include "kios/KiosWindow.h"
 #include "kios/ServiceOnClient.h"
+#include "queue/QueueConnection.h"
 #include "support/TestServer.h"
 
 using namespace KioskFixture;
@@ -62,15 +63,15 @@ private slots:
     void init() {
         TestServer root;
         seedTenants(root);
-        createAccount(root, kUser, {});
+        createAccount(kUser, {kTenantA, kTenantB});
     }
 
     void theZoneIsListedAndTicketsAreIssued() {
         ServiceOnClient service(clientLibrary(), connection(TestServer::port()));
-        // Blanks around an id are ignored; an unknown id gives no row; the order is the
-        // configuration's.
-        QList<Tenant> tenants =
-            service.tenants({QStringLiteral(" KIOSB "), kTenantA, QStringLiteral("NOSUCH")});
+        // Blanks around an id are ignored; an unknown id, or another zone's, gives no row; the
+        // order is the configuration's.
+        QList<Tenant> tenants = service.tenants(
+            {QStringLiteral(" KIOSB "), kTenantA, QStringLiteral("NOSUCH"), kTenantC});
         QCOMPARE(tenants.size(), 2);
         QCOMPARE(tenants[0].id, kTenantB);
         QCOMPARE(tenants[0].name, QStringLiteral("Kantor Samsat"));
@@ -105,7 +106,7 @@ private slots:
     void aBoundAccountReachesOnlyItsTenants() {
         TestServer root;
         const QString bound = QStringLiteral("kiostest_a");
-        createAccount(root, bound, {kTenantA});
+        createAccount(bound, {kTenantA});
         ServiceOnClient service(clientLibrary(), connection(TestServer::port(), bound));
         const QList<Tenant> tenants = service.tenants({kTenantA, kTenantB, kTenantC});
         QCOMPARE(tenants.size(), 1);
@@ -119,6 +120,31 @@ private slots:
         QVERIFY(!refused.mayHaveReachedServer);
         QVERIFY(service.issue(kTenantA).ticket);
         QCOMPARE(tickets(root), QStringList{QStringLiteral("KIOSA 1")});
+    }
+
+    void theKioskAccountMayCallNothingElse_data() {
+        QTest::addColumn<int>("call");
+        QTest::newRow("sign-in") << 0;
+        QTest::newRow("queue check") << 1;
+        QTest::newRow("call") << 2;
+    }
+    void theKioskAccountMayCallNothingElse() {
+        QFETCH(int, call);
+        QueueConnection q(clientLibrary());
+        q.client().apply(connection(TestServer::port()));
+        QueueOperation operation(q.client());
+        try {
+            if (call == 0)
+                operation->signIn(QStringLiteral("budi"), QStringLiteral("Budi-Loket1"));
+            else if (call == 1)
+                operation->check(kTenantA);
+            else
+                operation->call(QStringLiteral("1"), QStringLiteral("1"));
+            QFAIL("the kiosk's account made a desk's call");
+        } catch (const DbError& e) {
+            // ER_PROCACCESS_DENIED_ERROR: execute command denied.
+            QCOMPARE(e.code(), 1370u);
+        }
     }
 
     void aDoubleTapIssuesOneTicket() {
