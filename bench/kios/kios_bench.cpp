@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -199,34 +200,58 @@ long long status(MYSQL* root, const char* name) {
                                          name + "'"));
 }
 
+// What the server did for a stretch of tickets: its CPU time and the handler operations.
+class ServerCost {
+public:
+    ServerCost(const BenchServer& server, MYSQL* root) : m_server(server), m_root(root) {
+        for (const char* c : kCounters)
+            m_before.push_back(status(m_root, c));
+        m_cpuBefore = cpuMicroseconds(m_server.pid);
+    }
+    // Prints the figures per ticket for `tickets` tickets since the object was made.
+    void print(const char* name, int tickets, double seconds) const {
+        const double cpu = cpuMicroseconds(m_server.pid) - m_cpuBefore;
+        std::printf("RESULT %s tickets=%d tickets_per_s=%.1f server_cpu_us_per_ticket=%.0f", name,
+                    tickets, tickets / seconds, cpu / tickets);
+        // The status queries themselves add a few reads to the first counters.
+        for (size_t i = 0; i < m_before.size(); ++i)
+            std::printf(" %s_per_ticket=%.2f", kCounters[i],
+                        double(status(m_root, kCounters[i]) - m_before[i]) / tickets);
+        std::printf("\n");
+    }
+
+private:
+    static constexpr const char* kCounters[] = {
+        "HANDLER_WRITE", "HANDLER_UPDATE", "HANDLER_READ_KEY", "HANDLER_READ_NEXT", "CONNECTIONS"};
+    const BenchServer& m_server;
+    MYSQL* m_root;
+    std::vector<long long> m_before;
+    double m_cpuBefore = 0;
+};
+
+// Tickets back to back for `seconds`: the first kDayStart of them as an office's morning
+// (the queue short), then the whole run, whose queue grows to thousands.
 int issue(const BenchServer& server, int seconds) {
+    constexpr int kDayStart = 200;
     ServiceOnClient service(clientLibrary(), kioskConnection(server));
     Connection root = connectRoot(server);
-    const char* counters[] = {"HANDLER_WRITE",     "HANDLER_UPDATE",    "HANDLER_READ_KEY",
-                              "HANDLER_READ_NEXT", "HANDLER_READ_PREV", "CONNECTIONS"};
-    std::vector<long long> before;
-    for (const char* c : counters)
-        before.push_back(status(root.get(), c));
-    const double cpuBefore = cpuMicroseconds(server.pid);
+    const ServerCost whole(server, root.get());
+    std::optional<ServerCost> morning(std::in_place, server, root.get());
     int tickets = 0;
     const auto begin = Clock::now();
     const auto end = begin + std::chrono::seconds(seconds);
-    while (Clock::now() < end) {
+    const auto since = [&begin] {
+        return std::chrono::duration<double>(Clock::now() - begin).count();
+    };
+    while (Clock::now() < end || tickets < kDayStart) {
         if (!service.issue(QString::fromLatin1(kTenant)).ticket) {
             std::fprintf(stderr, "kios_bench: a ticket was not issued\n");
             return 1;
         }
-        ++tickets;
+        if (++tickets == kDayStart)
+            morning->print("kios_issue_first_200", tickets, since());
     }
-    const double elapsed = std::chrono::duration<double>(Clock::now() - begin).count();
-    const double cpu = cpuMicroseconds(server.pid) - cpuBefore;
-    std::printf("RESULT kios_issue tickets=%d tickets_per_s=%.1f server_cpu_us_per_ticket=%.0f",
-                tickets, tickets / elapsed, cpu / tickets);
-    // The status queries themselves count a few reads; the root connection is made before.
-    for (size_t i = 0; i < before.size(); ++i)
-        std::printf(" %s_per_ticket=%.2f", counters[i],
-                    double(status(root.get(), counters[i]) - before[i]) / tickets);
-    std::printf("\n");
+    whole.print("kios_issue", tickets, since());
     return 0;
 }
 

@@ -3,6 +3,8 @@
 
 #include <fcntl.h>
 #include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -41,6 +43,10 @@ int connectOne(const addrinfo& address, const QDeadlineTimer& deadline) {
     if (fd < 0) {
         return -1;
     }
+    // A status request is a few bytes written right after the ticket: sent at once, not held
+    // back until the printer acknowledges the ticket (Nagle), which costs a delayed ACK.
+    const int noDelay = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
     if (::connect(fd, address.ai_addr, address.ai_addrlen) == 0) {
         return fd;
     }
