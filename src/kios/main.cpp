@@ -4,6 +4,7 @@
 // (--windowed: in a window).
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QFileInfo>
 #include <QLabel>
 #include <QScreen>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include "kios/ServiceOnClient.h"
 #include "platform/errors/DeskError.h"
 #include "platform/services/Paths.h"
+#include "platform/widgets/Bitmap.h"
 #include "queue/ConnectionSettings.h"
 #include "settings/IniFile.h"
 #include "settings/Provisioning.h"
@@ -88,8 +90,15 @@ int main(int argc, char** argv) {
     connections.wipePassword();
     KiosFlow flow(service, kios);
     KiosWindow window(flow, kios.office);
-    // An office may put its own logo there.
-    window.setLogo(QPixmap(Paths::installFolder() + QStringLiteral("/image/logo.bmp")));
+    // The office's logo, which it may replace or remove; its bottom-left colour is see-through.
+    const QString logo = Paths::installFolder() + QStringLiteral("/image/logo.bmp");
+    if (QFileInfo::exists(logo)) {
+        try {
+            window.setLogo(loadTransparentBitmap(logo));
+        } catch (const DeskError& e) {
+            std::fprintf(stderr, "ambilantrian: %s\n", qPrintable(e.message()));
+        }
+    }
     show(window, windowed);
     flow.start();
     return QApplication::exec();

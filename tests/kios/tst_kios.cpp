@@ -9,6 +9,7 @@
 #include "ServerStandIn.h"
 #include "kios/KiosFlow.h"
 #include "kios/KiosWindow.h"
+#include "platform/widgets/Bitmap.h"
 
 namespace {
 
@@ -223,6 +224,7 @@ private slots:
             QSKIP("KIOS_SCREENSHOT not set");
         Kiosk k;
         k.window->setFixedSize(1280, 1024);
+        k.window->setLogo(loadTransparentBitmap(QStringLiteral(KIOS_BUILD_DIR "/image/logo.bmp")));
         k.flow->start();
         QTRY_COMPARE_WITH_TIMEOUT(k.flow->state(), State::Ready, kWaitMs);
         QTest::qWait(200);
