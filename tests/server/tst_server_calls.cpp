@@ -547,21 +547,30 @@ void ServerCallsTest::ticketsNumberPerTenantAndDay() {
 
     SqlResult r = root.call("antrian_ambil", {"SRVA1"});
     QVERIFY2(r.ok, qPrintable(r.message));
-    QCOMPARE(r.columns, (QStringList{"ar_id", "ar_nomorurut"}));
+    QCOMPARE(r.columns, (QStringList{"ar_id", "ar_nomorurut", "sisa_antrian"}));
     QCOMPARE(r.rows.size(), 1);
     QCOMPARE(r.rows[0][1], QString("1"));  // a new day starts at 1
+    QCOMPARE(r.rows[0][2], QString("1"));  // waiting: yesterday's tickets do not count
     QCOMPARE(m_root.query(QStringLiteral("SELECT tenant_id, ar_tanggal = CURDATE(), ar_status, "
                                          "ar_nomorurut FROM antrian WHERE ar_id = %1")
                               .arg(r.rows[0][0])),
              (QList<QStringList>{{"SRVA1", "1", "waiting", "1"}}));
 
-    QCOMPARE(root.call("antrian_ambil", {"SRVA1"}).rows[0][1], QString("2"));
+    r = root.call("antrian_ambil", {"SRVA1"});
+    QCOMPARE(r.rows[0][1], QString("2"));
+    QCOMPARE(r.rows[0][2], QString("2"));
     QCOMPARE(root.call("antrian_ambil", {"SRVA2"}).rows[0][1], QString("1"));
+    // A called ticket no longer waits.
+    m_root.exec(
+        "UPDATE antrian SET ar_status = 'called', ar_loket = '1', called_at = NOW(6) "
+        "WHERE tenant_id = 'SRVA1' AND ar_tanggal = CURDATE() AND ar_nomorurut = 1");
     // Tickets entered by other means are respected: numbering continues after the highest.
     m_root.exec(
         "INSERT INTO antrian (tenant_id, ar_tanggal, ar_nomorurut) "
         "VALUES ('SRVA1', CURDATE(), 10)");
-    QCOMPARE(root.call("antrian_ambil", {"SRVA1"}).rows[0][1], QString("11"));
+    r = root.call("antrian_ambil", {"SRVA1"});
+    QCOMPARE(r.rows[0][1], QString("11"));
+    QCOMPARE(r.rows[0][2], QString("3"));  // 2, 10 and 11 wait
 }
 
 void ServerCallsTest::ticketRefusesUnknownTenant() {
