@@ -77,6 +77,10 @@ void KiosFlow::onRefreshed(bool serverUp, const QList<Tenant>& tenants, PrinterS
     m_refreshing = false;
     m_printer = printer;
     if (serverUp) {
+        if (tenants.size() < m_settings.tenantIds.size() && tenants.size() != m_tenants.size())
+            qCWarning(kiosLog) << "of the tenants" << m_settings.tenantIds << "the server lists"
+                               << tenants.size()
+                               << "(an id it does not know, or one this kiosk may not reach)";
         m_tenants = tenants;
         emit tenantsChanged();
     }

@@ -169,7 +169,10 @@ void KiosWindow::showState(KiosFlow::State state) {
             status = line + QStringLiteral(". Mohon hubungi petugas.");
             break;
         default:
-            status = QStringLiteral("Sentuh layanan yang Anda tuju");
+            // None of the configured tenants is known to the server or open to this kiosk.
+            status = m_flow.tenants().isEmpty()
+                         ? QStringLiteral("Belum ada layanan di kios ini. Mohon hubungi petugas.")
+                         : QStringLiteral("Sentuh layanan yang Anda tuju");
     }
     const bool enabled = state == State::Ready;
     for (const Tenant& t : m_flow.tenants()) {

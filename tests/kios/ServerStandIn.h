@@ -18,6 +18,11 @@ public:
     QList<Tenant> tenants(const QStringList& ids) override;
 
     void setDown(bool down) { m_down = down; }
+    // The tenants it knows from now on.
+    void setTenants(QList<Tenant> tenants) {
+        std::lock_guard lock(m_mutex);
+        m_tenants = std::move(tenants);
+    }
     int issueCalls() const { return m_issueCalls; }
 
 private:

@@ -217,6 +217,16 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(k.flow->state(), State::Ready, kWaitMs);
     }
 
+    void noKnownTenantIsSaid() {
+        Kiosk k;
+        k.server.setTenants({});
+        k.flow->start();
+        QTRY_COMPARE_WITH_TIMEOUT(k.flow->state(), State::Ready, kWaitMs);
+        QVERIFY(!k.window->buttonFor(kDukcapil));
+        QCOMPARE(k.window->statusText(),
+                 QStringLiteral("Belum ada layanan di kios ini. Mohon hubungi petugas."));
+    }
+
     // KIOS_SCREENSHOT=path writes the screen with its buttons up, for the README.
     void screenshot() {
         const QString path = qEnvironmentVariable("KIOS_SCREENSHOT");
