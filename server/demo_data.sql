@@ -12,9 +12,9 @@ DELETE FROM user_account
     OR user_name IN ('budi', 'siti', 'andi', 'dewi', 'rina');
 DELETE FROM tenant WHERE tenant_id IN ('DUKCAPIL', 'SAMSAT');
 
-INSERT INTO tenant (tenant_id, tenant_nama, tenant_urusan) VALUES
-    ('DUKCAPIL', 'Dinas Kependudukan dan Pencatatan Sipil', 'KTP-el, Kartu Keluarga, Akta Kelahiran'),
-    ('SAMSAT', 'Kantor Bersama Samsat', '');
+INSERT INTO tenant (tenant_id, tenant_nama, tenant_urusan, tenant_huruf) VALUES
+    ('DUKCAPIL', 'Dinas Kependudukan dan Pencatatan Sipil', 'KTP-el, Kartu Keluarga, Akta Kelahiran', 'A'),
+    ('SAMSAT', 'Kantor Bersama Samsat', '', 'B');
 
 INSERT INTO user_account
     (user_name, user_password, user_fullname, user_level, user_active, tenant_id, user_loket)

@@ -33,24 +33,34 @@ SET SESSION sql_mode = 'STRICT_ALL_TABLES,ERROR_FOR_DIVISION_BY_ZERO,NO_AUTO_CRE
 
 DELIMITER ;;
 
--- The tenant the client's database account is bound to in desk_account_tenant; NULL for an
--- account shared by every tenant. USER() is the account the client signed in with (the part
--- before its last '@'), also inside these DEFINER routines. Not granted to the desks: the
+-- The name the tenant listing (desk_account_tenant) is keyed on: the user name the client
+-- signed in with, the part of USER() before its last '@' (CURRENT_USER() names the definer
+-- inside these DEFINER routines). That claimed name is the authenticated account's only when
+-- no other account could have taken the login: NULL, so that the session reaches nothing,
+-- when it is proxied (@@proxy_user) or when an anonymous account could have accepted it (one
+-- for any host, or one for localhost and a client on localhost). Reads mysql.global_priv:
+-- load this file as an account that may (root does). Not granted to the clients: the
 -- procedures call it with their definer's rights.
 DROP FUNCTION IF EXISTS desk_bound_tenant;;
-CREATE FUNCTION desk_bound_tenant()
-    RETURNS VARCHAR(20) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci
+DROP FUNCTION IF EXISTS desk_login;;
+CREATE FUNCTION desk_login()
+    RETURNS VARCHAR(300) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin
     NOT DETERMINISTIC
     READS SQL DATA
     SQL SECURITY DEFINER
 BEGIN
-    DECLARE v_login VARCHAR(300) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin
-        DEFAULT LEFT(USER(), CHAR_LENGTH(USER()) - LOCATE('@', REVERSE(USER())));
-    RETURN (SELECT tenant_id FROM desk_account_tenant WHERE db_user = v_login);
+    DECLARE v_at INT DEFAULT CHAR_LENGTH(USER()) - LOCATE('@', REVERSE(USER()));
+    DECLARE v_host VARCHAR(300) DEFAULT SUBSTRING(USER(), v_at + 2);
+    IF @@proxy_user IS NOT NULL
+       OR EXISTS (SELECT 1 FROM mysql.global_priv
+                   WHERE User = '' AND (Host <> 'localhost' OR v_host = 'localhost')) THEN
+        RETURN NULL;
+    END IF;
+    RETURN LEFT(USER(), v_at);
 END;;
 
--- Whether the client's database account may reach tenant pTenant: an account bound to a
--- tenant only that one, a shared account every tenant.
+-- Whether the client's database account may reach tenant pTenant: listed with it, or listed
+-- as shared.
 DROP FUNCTION IF EXISTS desk_may_reach;;
 CREATE FUNCTION desk_may_reach(
     pTenant MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci)
@@ -59,9 +69,10 @@ CREATE FUNCTION desk_may_reach(
     READS SQL DATA
     SQL SECURITY DEFINER
 BEGIN
-    DECLARE v_bound VARCHAR(20) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci
-        DEFAULT desk_bound_tenant();
-    RETURN v_bound IS NULL OR (pTenant IS NOT NULL AND v_bound = pTenant);
+    DECLARE v_login VARCHAR(300) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT desk_login();
+    RETURN pTenant IS NOT NULL
+       AND EXISTS (SELECT 1 FROM desk_account_tenant
+                    WHERE db_user = v_login AND tenant_id IN ('', pTenant));
 END;;
 
 -- The retry rule of the writing procedures (see the top of the file), written once:
@@ -119,9 +130,9 @@ END;;
 -- One row read by its key: antrian_hari holds the figures (see antrian_hari_refresh). An
 -- account bound to another tenant gets no row. Every desk runs this every few seconds on a
 -- connection of its own, and the server loads each routine a connection uses from mysql.proc
--- anew: so the binding test of desk_may_reach is written out here (one more key read) instead
--- of calling it, which would load two more routines on every poll. Both rows are read by
--- their keys before the statement runs.
+-- anew: so the test of desk_may_reach and desk_login is written out here (key reads of the
+-- listing and of the small account table) instead of calling them, which would load two
+-- more routines on every poll. Keep the two in step.
 DROP PROCEDURE IF EXISTS admloket_notyetcalled_cek;;
 CREATE PROCEDURE admloket_notyetcalled_cek(
     IN vTenant MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci)
@@ -133,10 +144,14 @@ CREATE PROCEDURE admloket_notyetcalled_cek(
            COALESCE(CAST(h.terakhir_nomor AS CHAR), '-') AS terakhir_dipanggil,
            h.siap_nomor AS siap_dipanggil
       FROM antrian_hari h
-      LEFT JOIN desk_account_tenant b
-        ON b.db_user = LEFT(USER(), CHAR_LENGTH(USER()) - LOCATE('@', REVERSE(USER())))
      WHERE h.tenant_id = vTenant AND h.ar_tanggal = CURDATE() AND h.sisa_antrian > 0
-       AND (b.tenant_id IS NULL OR b.tenant_id = h.tenant_id);;
+       AND @@proxy_user IS NULL
+       AND EXISTS (SELECT 1 FROM desk_account_tenant b
+                    WHERE b.db_user = LEFT(USER(), CHAR_LENGTH(USER()) - LOCATE('@', REVERSE(USER())))
+                      AND b.tenant_id IN ('', h.tenant_id))
+       AND NOT EXISTS (SELECT 1 FROM mysql.global_priv
+                        WHERE User = '' AND (Host <> 'localhost' OR
+                              SUBSTRING(USER(), CHAR_LENGTH(USER()) - LOCATE('@', REVERSE(USER())) + 2) = 'localhost'));;
 
 -- Calls entry vID to counter vLoket. A visitor stays with the counter that called it: calling
 -- an entry again is a recall with a new call time when it comes from that counter, and is
@@ -155,7 +170,7 @@ BEGIN
     DECLARE v_id BIGINT UNSIGNED;
     DECLARE v_loket VARCHAR(10) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci;
     DECLARE v_tenant VARCHAR(20) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci;
-    DECLARE v_bound VARCHAR(20) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci;
+    DECLARE v_owner VARCHAR(20) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci;
     DECLARE v_nomor INT UNSIGNED;
     DECLARE v_status VARCHAR(10) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci;
     DECLARE v_holder VARCHAR(10) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci;
@@ -185,7 +200,13 @@ BEGIN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = v_msg;
     END IF;
     SET v_id = CAST(TRIM(vID) AS UNSIGNED);
-    SET v_bound = desk_bound_tenant();
+    -- Refused before any lock: an entry of a tenant the account may not reach is an unknown
+    -- entry. Its tenant never changes, so the locking read below is bound to it.
+    SELECT tenant_id INTO v_owner FROM antrian WHERE ar_id = v_id;
+    IF v_owner IS NULL OR NOT desk_may_reach(v_owner) THEN
+        SET v_msg = CONCAT('admloket_call_new: unknown queue entry ', v_id);
+        SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = v_msg;
+    END IF;
 
     CALL desk_lock_wait();
     attempt: LOOP
@@ -206,9 +227,9 @@ BEGIN
             SELECT tenant_id, ar_tanggal, ar_nomorurut, ar_status, ar_loket
               INTO v_tenant, v_day, v_nomor, v_status, v_holder
               FROM antrian
-             WHERE ar_id = v_id
+             WHERE ar_id = v_id AND tenant_id = v_owner
                FOR UPDATE;
-            IF v_tenant IS NULL OR v_bound <> v_tenant THEN
+            IF v_tenant IS NULL THEN
                 SET v_msg = CONCAT('admloket_call_new: unknown queue entry ', v_id);
                 SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = v_msg;
             END IF;
@@ -283,7 +304,9 @@ CREATE PROCEDURE user_ubah_sandi(
 BEGIN
     DECLARE v_attempt INT DEFAULT 0;
     DECLARE v_done BOOL DEFAULT FALSE;
+    DECLARE v_tenant VARCHAR(20) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci;
     DECLARE v_lock_wait BIGINT UNSIGNED DEFAULT @@SESSION.innodb_lock_wait_timeout;
+    DECLARE CONTINUE HANDLER FOR NOT FOUND BEGIN END;
     DECLARE EXIT HANDLER FOR SQLEXCEPTION
     BEGIN
         SET SESSION innodb_lock_wait_timeout = v_lock_wait;
@@ -294,14 +317,14 @@ BEGIN
         SIGNAL SQLSTATE '45000'
             SET MESSAGE_TEXT = 'user_ubah_sandi: the password must be 1 to 255 characters';
     END IF;
-    -- Set before the check: a subquery in a condition reads with shared locks (REPEATABLE
-    -- READ), so the check waits for the account's row as the update does.
-    CALL desk_lock_wait();
-    IF NOT EXISTS (SELECT 1 FROM user_account
-                    WHERE user_name = var_user AND user_level = 'admin_loket'
-                      AND desk_may_reach(tenant_id)) THEN
+    -- Refused before any lock: an account of a tenant the database account may not reach is
+    -- an unknown account. The update below is bound to the tenant read here.
+    SELECT tenant_id INTO v_tenant FROM user_account
+     WHERE user_name = var_user AND user_level = 'admin_loket';
+    IF v_tenant IS NULL OR NOT desk_may_reach(v_tenant) THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'user_ubah_sandi: unknown account';
     END IF;
+    CALL desk_lock_wait();
     attempt: LOOP
         SET v_attempt = v_attempt + 1;
         BEGIN
@@ -314,7 +337,7 @@ BEGIN
             END;
             UPDATE user_account
                SET user_password = var_sandi
-             WHERE user_name = var_user AND user_level = 'admin_loket';
+             WHERE user_name = var_user AND user_level = 'admin_loket' AND tenant_id = v_tenant;
             SET v_done = TRUE;
         END;
         IF v_done THEN
@@ -335,7 +358,6 @@ CREATE PROCEDURE antrian_ambil(
     SQL SECURITY DEFINER
 BEGIN
     DECLARE v_tenant VARCHAR(20) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci;
-    DECLARE v_bound VARCHAR(20) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci;
     DECLARE v_day DATE;
     DECLARE v_nomor INT UNSIGNED;
     DECLARE v_id BIGINT UNSIGNED;
@@ -353,7 +375,11 @@ BEGIN
         RESIGNAL;
     END;
 
-    SET v_bound = desk_bound_tenant();
+    -- Refused before any lock: a tenant the account may not reach is an unknown tenant.
+    IF NOT desk_may_reach(vTenant) THEN
+        SET v_msg = CONCAT('antrian_ambil: unknown tenant ''', LEFT(vTenant, 40), '''');
+        SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = v_msg;
+    END IF;
     CALL desk_lock_wait();
     attempt: LOOP
         SET v_attempt = v_attempt + 1;
@@ -372,7 +398,7 @@ BEGIN
             SET TRANSACTION ISOLATION LEVEL READ COMMITTED;
             START TRANSACTION;
             SELECT tenant_id INTO v_tenant FROM tenant WHERE tenant_id = vTenant FOR UPDATE;
-            IF v_tenant IS NULL OR v_bound <> v_tenant THEN
+            IF v_tenant IS NULL THEN
                 SET v_msg = CONCAT('antrian_ambil: unknown tenant ''', LEFT(vTenant, 40), '''');
                 SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = v_msg;
             END IF;

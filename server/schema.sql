@@ -6,8 +6,12 @@ CREATE TABLE IF NOT EXISTS tenant (
     tenant_id     VARCHAR(20)  NOT NULL,
     tenant_nama   VARCHAR(150) NOT NULL DEFAULT '',
     tenant_urusan VARCHAR(255) NOT NULL DEFAULT '',
+    tenant_huruf  VARCHAR(3)   NOT NULL DEFAULT '',
     PRIMARY KEY (tenant_id)
 ) ENGINE = InnoDB DEFAULT CHARSET = utf8mb4 COLLATE = utf8mb4_unicode_ci;
+-- The letter printed and shown before a tenant's ticket numbers ("A 123"); empty for none.
+-- Added to a tenant table made by an earlier version.
+ALTER TABLE tenant ADD COLUMN IF NOT EXISTS tenant_huruf VARCHAR(3) NOT NULL DEFAULT '' AFTER tenant_urusan;
 
 -- Counter staff. Login names compare case-insensitively; passwords compare byte for byte,
 -- trailing spaces included (nopad_bin), and stay retrievable for user_cek_sandi.
@@ -72,12 +76,16 @@ CREATE TABLE IF NOT EXISTS antrian_hari (
     PRIMARY KEY (tenant_id, ar_tanggal)
 ) ENGINE = InnoDB DEFAULT CHARSET = utf8mb4 COLLATE = utf8mb4_unicode_ci;
 
--- Desk database accounts bound to one tenant (desk_account.sql writes it). An account named
--- here reaches only that tenant's queue and counter accounts through the procedures; an
--- account not named here is shared by every tenant of the office. db_user is the MariaDB user
--- name (without host), compared exactly as the server compares user names.
+-- The tenants each database account of the desks, displays and kiosks may reach
+-- (desk_account.sql writes it). An account reaches a tenant only when it is listed here with
+-- that tenant, or with '' (an account shared by every tenant of the office); an account not
+-- listed reaches nothing. db_user is the MariaDB user name (without host), compared exactly
+-- as the server compares user names.
 CREATE TABLE IF NOT EXISTS desk_account_tenant (
     db_user   VARCHAR(128) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin NOT NULL,
     tenant_id VARCHAR(20)  NOT NULL,
-    PRIMARY KEY (db_user)
+    PRIMARY KEY (db_user, tenant_id)
 ) ENGINE = InnoDB DEFAULT CHARSET = utf8mb4 COLLATE = utf8mb4_unicode_ci;
+-- An earlier version keyed it on db_user alone (one tenant an account, none listed for a
+-- shared one). Rebuilding the same key again is harmless, so this stays re-runnable.
+ALTER TABLE desk_account_tenant DROP PRIMARY KEY, ADD PRIMARY KEY (db_user, tenant_id);

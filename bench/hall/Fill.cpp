@@ -87,7 +87,7 @@ void fillHall(const BenchServer& server) {
     // The single-desk benchmarks' tenant: 30 tickets called, then the waiting ones.
     const std::string t = BenchOperator::kTenant;
     const std::string loket = BenchOperator::kLoket;
-    runSql(m, "INSERT INTO tenant VALUES ('" + t +
+    runSql(m, "INSERT INTO tenant (tenant_id, tenant_nama, tenant_urusan) VALUES ('" + t +
                   "', 'Bench', 'Desk');"
                   "INSERT INTO user_account (user_name, user_password, user_fullname, user_level,"
                   " user_active, tenant_id, user_loket) VALUES ('" +

@@ -96,7 +96,9 @@ mariadb_stop() {
 }
 
 # mariadb_load SOCKET: creates DESK_DB_NAME and loads the queue service (server/schema.sql,
-# server/procedures.sql) and the desk account (server/desk_account.sql) into it.
+# server/procedures.sql) and the desk account (server/desk_account.sql) into it. root, which
+# takes tickets for the simulated visitors and sets up the tests through the procedures, is
+# listed as an account of every tenant: on these private servers only, never in an office.
 mariadb_load() {
     local sock=$1 f
     mariadb_client "$sock" -e "CREATE DATABASE IF NOT EXISTS \`$DESK_DB_NAME\` CHARACTER SET utf8mb4"
@@ -107,5 +109,7 @@ mariadb_load() {
         mariadb_client "$sock" "$DESK_DB_NAME" -e "SET @desk_user='$DESK_DB_USER', @desk_host='%', \
             @desk_password='$DESK_DB_PASSWORD', @desk_database='$DESK_DB_NAME'; \
             SOURCE $mariadb_repo/server/desk_account.sql;"
+        mariadb_client "$sock" "$DESK_DB_NAME" -e \
+            "INSERT IGNORE INTO desk_account_tenant (db_user, tenant_id) VALUES ('root', '')"
     fi
 }

@@ -146,7 +146,8 @@ private slots:
     void initTestCase() {
         TestCluster root(1);
         root.exec(QStringLiteral("CREATE USER IF NOT EXISTS '%1'@'%' IDENTIFIED BY '%2';"
-                                 "GRANT EXECUTE ON PROCEDURE antrian_ambil TO '%1'@'%'")
+                                 "GRANT EXECUTE ON PROCEDURE antrian_ambil TO '%1'@'%';"
+                                 "INSERT IGNORE INTO desk_account_tenant VALUES ('%1', '')")
                       .arg(QString::fromLatin1(kKiosk.user), QString::fromLatin1(kKiosk.password)));
         for (int t = 0; t < kTenants; ++t) {
             root.exec(QStringLiteral("DELETE FROM antrian_panggil WHERE tenant_id = '%1';"

@@ -56,7 +56,8 @@ private slots:
 void TestQueueClient::initTestCase() {
     TestServer root;
     root.exec(QStringLiteral("CREATE USER IF NOT EXISTS '%1'@'%' IDENTIFIED BY '%2';"
-                             "GRANT EXECUTE ON PROCEDURE antrian.antrian_ambil TO '%1'@'%'")
+                             "GRANT EXECUTE ON PROCEDURE antrian.antrian_ambil TO '%1'@'%';"
+                             "INSERT IGNORE INTO antrian.desk_account_tenant VALUES ('%1', '')")
                   .arg(kKioskUser, kKioskPassword));
 }
 

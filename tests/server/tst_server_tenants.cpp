@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Database accounts bound to a tenant: through a bound account every desk procedure reaches
-// only that tenant's queue and counter accounts, while an account bound to none (the shared
-// desk account) reaches every tenant as before.
+// Database accounts listed with tenants: through a bound account every desk procedure reaches
+// only its tenants' queues and counter accounts, an account listed as shared (the desk
+// account) reaches every tenant, and an account listed with nothing reaches none.
 #include <QtTest>
 
 #include "SqlSession.h"
@@ -44,6 +44,10 @@ private slots:
     void boundAccountReachesOnlyItsTenant();
     void accountScriptBindsKeepsAndReleases();
     void accountScriptRefusesUnknownTenant();
+    void accountScriptListsSeveralTenants();
+    void unlistedAccountReachesNothing();
+    void refusalTakesNoLockOfTheOtherTenant_data();
+    void refusalTakesNoLockOfTheOtherTenant();
 
 private:
     // ar_id of the first waiting ticket of each tenant, set by init().
@@ -53,6 +57,8 @@ private:
 
 void ServerTenantsTest::initTestCase() {
     resetTenant(m_root, "SRVB1");
+    resetTenant(m_root, "SRVB2");
+    resetTenant(m_root, "SRVB3");
     // Bound with the id in another case: the binding stores the tenant's own spelling.
     const ClientRun run =
         runAccountScript(accountSets(kBoundUser, kBoundPassword) + ", @desk_tenant = 'srvb1'");
@@ -63,7 +69,8 @@ void ServerTenantsTest::initTestCase() {
 }
 
 void ServerTenantsTest::init() {
-    for (const QString& t : {QStringLiteral("SRVB1"), QStringLiteral("SRVB2")}) {
+    for (const QString& t :
+         {QStringLiteral("SRVB1"), QStringLiteral("SRVB2"), QStringLiteral("SRVB3")}) {
         resetTenant(m_root, t);
         SqlSession root = SqlSession::root();
         for (int i = 0; i < 3; ++i) {
@@ -73,7 +80,8 @@ void ServerTenantsTest::init() {
     m_root.exec(
         "INSERT INTO user_account (user_name, user_password, user_level, tenant_id, user_loket) "
         "VALUES ('srvb_ani', 'Ani-Sandi1', 'admin_loket', 'SRVB1', '1'),"
-        " ('srvb_eko', 'Eko-Sandi2', 'admin_loket', 'SRVB2', '1');"
+        " ('srvb_eko', 'Eko-Sandi2', 'admin_loket', 'SRVB2', '1'),"
+        " ('srvb_tia', 'Tia-Sandi3', 'admin_loket', 'SRVB3', '1');"
         "UPDATE antrian SET ar_status = 'called', ar_loket = '1', called_at = NOW(6) "
         "WHERE tenant_id IN ('SRVB1', 'SRVB2') AND ar_nomorurut = 1");
     m_waiting1 =
@@ -83,8 +91,11 @@ void ServerTenantsTest::init() {
 }
 
 void ServerTenantsTest::cleanupTestCase() {
-    m_root.exec("DROP USER IF EXISTS " + sqlLiteral(kBoundUser) +
-                "@'%'; DELETE FROM desk_account_tenant WHERE db_user = " + sqlLiteral(kBoundUser));
+    for (const QString& user :
+         {kBoundUser, QStringLiteral("srvb_zone"), QStringLiteral("srvb_bare")}) {
+        m_root.exec("DROP USER IF EXISTS " + sqlLiteral(user) +
+                    "@'%'; DELETE FROM desk_account_tenant WHERE db_user = " + sqlLiteral(user));
+    }
 }
 
 void ServerTenantsTest::boundAccountReachesOnlyItsTenant_data() {
@@ -186,6 +197,108 @@ void ServerTenantsTest::accountScriptRefusesUnknownTenant() {
     QCOMPARE(m_root.value("SELECT tenant_id FROM desk_account_tenant WHERE db_user = " +
                           sqlLiteral(kBoundUser)),
              QString("SRVB1"));
+}
+
+namespace {
+
+// Which of the three tenants' operators the account signs in.
+QString reached(const QString& user, const QString& password) {
+    SqlSession s = SqlSession::tcp(user, password);
+    QStringList names;
+    for (const auto& [op, pw] :
+         {std::pair{"srvb_ani", "Ani-Sandi1"}, std::pair{"srvb_eko", "Eko-Sandi2"},
+          std::pair{"srvb_tia", "Tia-Sandi3"}}) {
+        if (s.call("login_cek", {"admin_loket", op, pw}).rows.size() == 1) {
+            names << QString::fromLatin1(op);
+        }
+    }
+    return names.join(',');
+}
+
+}  // namespace
+
+void ServerTenantsTest::accountScriptListsSeveralTenants() {
+    const QString user = QStringLiteral("srvb_zone");
+    ClientRun run =
+        runAccountScript(accountSets(user, "zone-password") + ", @desk_tenant = ' srvb1 ,SRVB3'");
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+    QCOMPARE(reached(user, "zone-password"), QString("srvb_ani,srvb_tia"));
+
+    // One unknown id of the list changes nothing.
+    run = runAccountScript(accountSets(user, "zone-password") + ", @desk_tenant = 'SRVB2,SRVB-X'");
+    QVERIFY(run.exitCode != 0);
+    QVERIFY2(run.output.contains("SRVB-X"), qPrintable(run.output));
+    QCOMPARE(reached(user, "zone-password"), QString("srvb_ani,srvb_tia"));
+
+    // A list replaces the one before.
+    run = runAccountScript(accountSets(user, "zone-password") + ", @desk_tenant = 'SRVB2'");
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+    QCOMPARE(reached(user, "zone-password"), QString("srvb_eko"));
+}
+
+void ServerTenantsTest::unlistedAccountReachesNothing() {
+    // An account given the rights by hand, or left unlisted by an earlier version that
+    // treated unlisted accounts as shared.
+    const QString user = QStringLiteral("srvb_bare");
+    m_root.exec("DROP USER IF EXISTS " + sqlLiteral(user) + "@'%';" +
+                "DELETE FROM desk_account_tenant WHERE db_user = " + sqlLiteral(user) + ";" +
+                "CREATE USER " + sqlLiteral(user) + "@'%' IDENTIFIED BY 'bare-password';" +
+                "GRANT EXECUTE ON " + TestServer::database() + ".* TO " + sqlLiteral(user) +
+                "@'%'");
+    QCOMPARE(reached(user, "bare-password"), QString());
+    SqlSession bare = SqlSession::tcp(user, "bare-password");
+    QCOMPARE(bare.call("admloket_notyetcalled_cek", {"SRVB1"}).rows.size(), 0);
+    const SqlResult take = bare.call("antrian_ambil", {"SRVB1"});
+    QVERIFY(!take.ok);
+    QVERIFY2(take.message.contains("unknown tenant"), qPrintable(take.message));
+
+    // Re-running the account script without a tenant, as after an upgrade, lists it as
+    // shared: the office keeps working.
+    const ClientRun run = runAccountScript(accountSets(user, "bare-password"));
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+    QCOMPARE(reached(user, "bare-password"), QString("srvb_ani,srvb_eko,srvb_tia"));
+}
+
+void ServerTenantsTest::refusalTakesNoLockOfTheOtherTenant_data() {
+    QTest::addColumn<QString>("lock");       // what another session holds of tenant SRVB2
+    QTest::addColumn<QString>("procedure");  // the bound account's attempt on it
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("refusal");
+
+    QTest::newRow("call") << "SELECT * FROM antrian WHERE ar_id = @waiting FOR UPDATE"
+                          << "admloket_call_new" << QStringList{"@waiting", "1"}
+                          << "unknown queue entry";
+    QTest::newRow("password change")
+        << "SELECT * FROM user_account WHERE user_name = 'srvb_eko' FOR UPDATE"
+        << "user_ubah_sandi" << QStringList{"srvb_eko", "Dicuri-Sandi9"} << "unknown account";
+    QTest::newRow("ticket") << "SELECT * FROM tenant WHERE tenant_id = 'SRVB2' FOR UPDATE"
+                            << "antrian_ambil" << QStringList{"SRVB2"} << "unknown tenant";
+}
+
+void ServerTenantsTest::refusalTakesNoLockOfTheOtherTenant() {
+    QFETCH(QString, lock);
+    QFETCH(QString, procedure);
+    QFETCH(QStringList, args);
+    QFETCH(QString, refusal);
+    lock.replace("@waiting", m_waiting2);
+    args.replaceInStrings("@waiting", m_waiting2);
+    m_root.exec("GRANT EXECUTE ON PROCEDURE " + TestServer::database() + ".antrian_ambil TO " +
+                sqlLiteral(kBoundUser) + "@'%'");
+
+    SqlSession holder = SqlSession::root();
+    QVERIFY(holder.query("START TRANSACTION").ok);
+    QVERIFY(holder.query(lock).ok);
+
+    // A lookup that locked the row first would wait for the holder and end in a lock wait
+    // timeout (1205) instead of the refusal.
+    SqlSession bound = SqlSession::tcp(kBoundUser, kBoundPassword);
+    const SqlResult theirs = bound.call(procedure, args);
+    QVERIFY(holder.query("ROLLBACK").ok);
+    m_root.exec("REVOKE EXECUTE ON PROCEDURE " + TestServer::database() + ".antrian_ambil FROM " +
+                sqlLiteral(kBoundUser) + "@'%'");
+    QVERIFY(!theirs.ok);
+    QCOMPARE(theirs.error, 1644u);
+    QVERIFY2(theirs.message.contains(refusal), qPrintable(theirs.message));
 }
 
 QTEST_GUILESS_MAIN(ServerTenantsTest)
