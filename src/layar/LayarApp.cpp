@@ -64,13 +64,15 @@ LayarApp::LayarApp(const QString& folder, QObject* parent)
     if (m_config.layar.tenants.isEmpty() || !c.problem.isEmpty() || !c.missingAccount.isEmpty()) {
         return;
     }
-    m_poller = new LayarPoller(folder + QStringLiteral("/lib/libmariadb.so.3"), c,
-                               m_config.layar.tenants);
+    m_poller =
+        new LayarPoller(folder + QStringLiteral("/lib/libmariadb.so.3"), c, m_config.layar.tenants);
     m_config.connections.wipePassword();
     m_poller->moveToThread(&m_thread);
     connect(&m_thread, &QThread::started, m_poller, &LayarPoller::start);
-    connect(m_poller, &LayarPoller::calls, this,
-            [this](const QList<CallFeed::NewCall>& calls) { m_relay.deliver(calls); });
+    connect(m_poller, &LayarPoller::calls, this, [this](const QList<CallFeed::NewCall>& calls) {
+        m_relay.deliver(calls);
+        emit callsArrived(calls);
+    });
     connect(m_poller, &LayarPoller::waiting, this, [this](const QList<TenantWaiting>& tenants) {
         QHash<QString, QString> names;
         if (tenants.size() > 1) {

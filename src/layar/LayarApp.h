@@ -38,6 +38,10 @@ public:
     const QStringList& settingsErrors() const { return m_config.errors; }
     bool polling() const { return m_poller != nullptr; }
 
+signals:
+    // The new calls of one poll, after they went to the screen and the voice.
+    void callsArrived(const QList<CallFeed::NewCall>& calls);
+
 private:
     // What the configuration says, read once, and what is wrong in it.
     struct Config {

@@ -9,9 +9,11 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("layarantrian"));
     QCommandLineParser options;
-    options.setApplicationDescription(QStringLiteral("Layar Antrian: the hall display of the queue"));
+    options.setApplicationDescription(
+        QStringLiteral("Layar Antrian: the hall display of the queue"));
     options.addHelpOption();
-    options.addOption({QStringLiteral("windowed"), QStringLiteral("Show a window, not full screen.")});
+    options.addOption(
+        {QStringLiteral("windowed"), QStringLiteral("Show a window, not full screen.")});
     options.process(app);
 
     LayarApp layar(Paths::installFolder());

@@ -36,26 +36,34 @@ void ServerAccountsTest::initTestCase() {
 }
 
 void ServerAccountsTest::cleanupTestCase() {
-    m_root.exec("DROP USER IF EXISTS ''@'%', ''@'localhost';"
-                "DELETE FROM desk_account_tenant WHERE db_user = 'srva_gone'");
+    m_root.exec(
+        "DROP USER IF EXISTS ''@'%', ''@'localhost';"
+        "DELETE FROM desk_account_tenant WHERE db_user = 'srva_gone'");
 }
 
 void ServerAccountsTest::anonymousLoginReachesNothing_data() {
     QTest::addColumn<QString>("anonymousHost");
     QTest::addColumn<QString>("claimed");
 
-    QTest::newRow("any host, unlisted name") << "%" << "srva_nobody";
-    QTest::newRow("any host, name listed as shared") << "%" << "srva_gone";
-    QTest::newRow("loopback address") << "127.0.0.1" << "srva_gone";
+    QTest::newRow("any host, unlisted name") << "%"
+                                             << "srva_nobody";
+    QTest::newRow("any host, name listed as shared") << "%"
+                                                     << "srva_gone";
+    QTest::newRow("loopback address") << "127.0.0.1"
+                                      << "srva_gone";
 }
 
 void ServerAccountsTest::anonymousLoginReachesNothing() {
     QFETCH(QString, anonymousHost);
     QFETCH(QString, claimed);
     const QString account = "''@" + sqlLiteral(anonymousHost);
-    m_root.exec("DROP USER IF EXISTS ''@'%', ''@'localhost', ''@'127.0.0.1';"
-                "CREATE USER " + account + " IDENTIFIED BY 'anonymous-password';"
-                "GRANT EXECUTE ON " + TestServer::database() + ".* TO " + account);
+    m_root.exec(
+        "DROP USER IF EXISTS ''@'%', ''@'localhost', ''@'127.0.0.1';"
+        "CREATE USER " +
+        account +
+        " IDENTIFIED BY 'anonymous-password';"
+        "GRANT EXECUTE ON " +
+        TestServer::database() + ".* TO " + account);
 
     SqlSession anonymous = SqlSession::tcp(claimed, "anonymous-password");
     QVERIFY2(anonymous.connected(), qPrintable(anonymous.connectError()));
