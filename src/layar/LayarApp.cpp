@@ -86,13 +86,14 @@ LayarApp::LayarApp(const QString& folder, QObject* parent)
     connect(m_poller, &LayarPoller::polled, this, &LayarApp::answered);
     connect(m_poller, &LayarPoller::failed, this, &LayarApp::failed);
     m_down.start();
+    // Deleted on its thread, after its last poll.
+    connect(&m_thread, &QThread::finished, m_poller, &QObject::deleteLater);
     m_thread.start();
 }
 
 LayarApp::~LayarApp() {
     m_thread.quit();
     m_thread.wait();
-    delete m_poller;
 }
 
 void LayarApp::show(bool windowed) {

@@ -69,13 +69,6 @@ void LayarPoller::poll() {
     try {
         const QList<LayarCall> rows =
             m_db.client().layarCalls(m_tenants, serverText(m_feed.pollFrom()));
-        if (m_polls++ % kWaitingEvery == 0) {
-            QList<TenantWaiting> tenants;
-            for (const LayarTenant& t : m_db.client().layarWaiting(m_tenants)) {
-                tenants.append({t.tenantId, t.name, t.waiting});
-            }
-            emit waiting(tenants);
-        }
         QList<CallEvent> events;
         for (const LayarCall& row : rows) {
             if (const auto e = callEvent(row)) {
@@ -90,10 +83,17 @@ void LayarPoller::poll() {
             }
             m_first = false;
         }
-        emit polled();
         if (!fresh.isEmpty()) {
             emit calls(fresh);
         }
+        if (m_polls++ % kWaitingEvery == 0) {
+            QList<TenantWaiting> tenants;
+            for (const LayarTenant& t : m_db.client().layarWaiting(m_tenants)) {
+                tenants.append({t.tenantId, t.name, t.waiting});
+            }
+            emit waiting(tenants);
+        }
+        emit polled();
         m_pauseMs = kPollMs;
         m_timer.start(std::max<int>(0, kPollMs - static_cast<int>(took.elapsed())));
     } catch (const std::exception& e) {

@@ -34,6 +34,8 @@ public slots:
     void start();
 
 signals:
+    // In this order after each poll: the new calls, when there are any; the waiting counts,
+    // when they were read; polled().
     // New calls; fresh ones are young enough (by the server's clock) to be announced.
     void calls(const QList<CallFeed::NewCall>& calls);
     void waiting(const QList<TenantWaiting>& tenants);

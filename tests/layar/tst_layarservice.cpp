@@ -26,8 +26,8 @@ private slots:
     void initTestCase() {
         m_zone = std::make_unique<LayarZone>(QStringLiteral("LSV"));
         QCOMPARE(m_zone->makeAccount(m_zone->tenantA() + ", " + m_zone->tenantB()), QString());
-        m_db = std::make_unique<QueueConnection>(QStringLiteral(LAYAR_BUILD_DIR
-                                                                "/lib/libmariadb.so.3"));
+        m_db = std::make_unique<QueueConnection>(
+            QStringLiteral(LAYAR_BUILD_DIR "/lib/libmariadb.so.3"));
         ConnectionSettings s;
         s.server = QStringLiteral("127.0.0.1");
         s.port = QString::number(TestServer::port());
@@ -124,8 +124,10 @@ private slots:
     void badParametersAreRefused_data() {
         QTest::addColumn<QString>("tenants");
         QTest::addColumn<QString>("since");
-        QTest::newRow("since not a time") << "LSVA" << "yesterday";
-        QTest::newRow("since with text after") << "LSVA" << "2026-12-17 10:00:00' OR 1=1";
+        QTest::newRow("since not a time") << "LSVA"
+                                          << "yesterday";
+        QTest::newRow("since with text after") << "LSVA"
+                                               << "2026-12-17 10:00:00' OR 1=1";
         QTest::newRow("list too long") << QString(2001, QLatin1Char('A')) << "";
     }
     void badParametersAreRefused() {
