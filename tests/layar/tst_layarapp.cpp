@@ -1,71 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QtTest>
 
-#include "LayarZone.h"
-#include "VoiceCapture.h"
-#include "layar/LayarApp.h"
+#include "RunningDisplay.h"
 
-using namespace VoiceCapture;
-
-namespace {
-
-// What the hall should hear for a call: each recorded fragment by name, and "?" for a piece
-// the voice synthesises (the tenant's name), which no recording matches.
-QStringList expectedHeard(const CallSpeech::Call& call) {
-    QStringList out;
-    for (const Piece& p : CallSpeech::pieces(call)) {
-        out << (p.fragment ? p.describe() : QStringLiteral("?"));
-    }
-    return out;
-}
-
-QStringList heard(const Speaker& speaker, const Recordings& recordings) {
-    QStringList out;
-    for (const Captured& c : speaker.clips()) {
-        out << identify(c, recordings);
-    }
-    return out;
-}
-
-// The display running on its folder, with every batch of new calls it received.
-struct RunningDisplay {
-    RunningDisplay(const QString& folder) : app(folder) {
-        QObject::connect(&app, &LayarApp::callsArrived,
-                         [this](const QList<CallFeed::NewCall>& calls) { batches << calls; });
-        QObject::connect(&app.voice(), &VoiceQueue::finished, [this] { ++announced; });
-        app.window().setHoldMs(300);
-        app.show(true);
-    }
-    // Until the first poll has been answered: the tenants' counts are on the screen, after
-    // the calls it read (the starting screen, kept apart in `initial`).
-    bool ready() {
-        const bool answered =
-            QTest::qWaitFor([this] { return !app.window().waitingRows().isEmpty(); }, 10000);
-        initial = batches;
-        batches.clear();
-        return answered;
-    }
-    QList<qint64> ids(qsizetype batch) const {
-        QList<qint64> out;
-        for (const auto& n : batches.value(batch)) {
-            out << n.call.callId;
-        }
-        return out;
-    }
-
-    LayarApp app;
-    QList<QList<CallFeed::NewCall>> initial;
-    QList<QList<CallFeed::NewCall>> batches;
-    int announced = 0;
-};
-
-qint64 lastCallId(LayarZone& zone, const QString& ticket) {
-    return zone.root()
-        .value(QStringLiteral("SELECT MAX(ap_id) FROM antrian_panggil WHERE ar_id = %1").arg(ticket))
-        .toLongLong();
-}
-
-}  // namespace
+using namespace RunningLayar;
 
 // The display as a whole, in this process: its folder and settings, the poller's thread on
 // the test server, the screen and the voice heard through ALSA, with calls made by the
@@ -166,7 +104,8 @@ private slots:
         QTRY_COMPARE(d.app.window().latestCall()->callId, lastCallId(*m_zone, a9));
         // One tenant in the zone: the counter is not named with it.
         const QStringList rows = d.app.window().historyRows();
-        QVERIFY2(rows.value(0).startsWith("A 009 | Loket 2 | ") && rows.value(0).endsWith(" | ULANG") &&
+        QVERIFY2(rows.value(0).startsWith("A 009 | Loket 2 | ") &&
+                     rows.value(0).endsWith(" | ULANG") &&
                      rows.value(1).startsWith("A 009 | Loket 2 | ") &&
                      !rows.value(1).endsWith(" | ULANG"),
                  qPrintable(rows.join('\n')));
