@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QLoggingCategory>
 #include <QPixmap>
+#include <QScreen>
 
 #include "layar/LayarPoller.h"
 #include "platform/errors/DeskError.h"
@@ -100,6 +101,9 @@ void LayarApp::show(bool windowed) {
     if (windowed) {
         m_window.show();
     } else {
+        // The whole screen also where no window manager takes the full-screen request (a
+        // TV's PC may run the display alone on its X server).
+        m_window.setGeometry(m_window.screen()->geometry());
         m_window.showFullScreen();
     }
 }

@@ -12,7 +12,6 @@ namespace RunningLayar {
 
 using namespace VoiceCapture;
 
-
 // What the hall should hear for a call: each recorded fragment by name, and "?" for a piece
 // the voice synthesises (the tenant's name), which no recording matches.
 inline QStringList expectedHeard(const CallSpeech::Call& call) {
@@ -65,7 +64,8 @@ struct RunningDisplay {
 
 inline qint64 lastCallId(LayarZone& zone, const QString& ticket) {
     return zone.root()
-        .value(QStringLiteral("SELECT MAX(ap_id) FROM antrian_panggil WHERE ar_id = %1").arg(ticket))
+        .value(
+            QStringLiteral("SELECT MAX(ap_id) FROM antrian_panggil WHERE ar_id = %1").arg(ticket))
         .toLongLong();
 }
 
