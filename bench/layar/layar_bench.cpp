@@ -69,12 +69,11 @@ void prepare(const BenchServer& server) {
         runSql(root.get(), "INSERT INTO antrian (tenant_id, ar_tanggal, ar_nomorurut) SELECT '" +
                                id + "', CURDATE(), seq FROM seq_1_to_5000");
     }
-    runSql(root.get(), std::string("CREATE USER IF NOT EXISTS '") + kUser +
-                           "'@'%' IDENTIFIED BY '" + kPassword +
-                           "'; GRANT EXECUTE ON PROCEDURE antrian.layar_panggilan TO '" + kUser +
-                           "'@'%'; GRANT EXECUTE ON PROCEDURE antrian.layar_tunggu TO '" + kUser +
-                           "'@'%'; INSERT IGNORE INTO desk_account_tenant VALUES ('" + kUser +
-                           "', '')");
+    runSql(root.get(),
+           std::string("CREATE USER IF NOT EXISTS '") + kUser + "'@'%' IDENTIFIED BY '" +
+               kPassword + "'; GRANT EXECUTE ON PROCEDURE antrian.layar_panggilan TO '" + kUser +
+               "'@'%'; GRANT EXECUTE ON PROCEDURE antrian.layar_tunggu TO '" + kUser +
+               "'@'%'; INSERT IGNORE INTO desk_account_tenant VALUES ('" + kUser + "', '')");
 }
 
 // The tickets of a tenant, by number: their ar_id.
@@ -82,8 +81,9 @@ std::vector<std::string> tickets(const BenchServer& server, const char* tenant) 
     Connection root = connectRoot(server);
     std::vector<std::string> out(5001);
     MYSQL* m = root.get();
-    const std::string q = std::string("SELECT ar_nomorurut, ar_id FROM antrian WHERE tenant_id = '") +
-                          tenant + "' AND ar_tanggal = CURDATE()";
+    const std::string q =
+        std::string("SELECT ar_nomorurut, ar_id FROM antrian WHERE tenant_id = '") + tenant +
+        "' AND ar_tanggal = CURDATE()";
     mysql_real_query(m, q.c_str(), q.size());
     MYSQL_RES* res = mysql_store_result(m);
     while (MYSQL_ROW row = mysql_fetch_row(res)) {
@@ -242,8 +242,8 @@ double callSeconds(const CallSpeech::Call& call, std::map<QString, double>& cach
     for (const CallSpeech::Piece& p : CallSpeech::pieces(call)) {
         const QString name = p.describe();
         if (!cache.contains(name)) {
-            const auto clip = p.fragment ? SoundOutput::decode(kDir + "/audio/" + name + ".wav")
-                                         : std::nullopt;
+            const auto clip =
+                p.fragment ? SoundOutput::decode(kDir + "/audio/" + name + ".wav") : std::nullopt;
             cache[name] = clip ? std::chrono::duration<double>(clip->duration()).count() : 0;
         }
         s += cache[name];
@@ -295,8 +295,10 @@ int main(int argc, char** argv) {
         std::printf("commit_to_screen calls=%d seen=%zu p50=%.0fms p99=%.0fms max=%.0fms\n", calls,
                     latency.size(), percentile(latency, 0.5), percentile(latency, 0.99),
                     percentile(latency, 1.0));
-        std::printf("RESULT layar_commit_to_screen_p50_ms %.0f\nRESULT layar_commit_to_screen_p99_ms %.0f\n",
-                    percentile(latency, 0.5), percentile(latency, 0.99));
+        std::printf(
+            "RESULT layar_commit_to_screen_p50_ms %.0f\nRESULT layar_commit_to_screen_p99_ms "
+            "%.0f\n",
+            percentile(latency, 0.5), percentile(latency, 0.99));
         desks.clear();
 
         // 2. Commit to the first sample of the chime, the speaker idle before each call.
@@ -306,7 +308,9 @@ int main(int argc, char** argv) {
         for (int i = 0; i < 6; ++i) {
             const std::size_t before = capture.opened().size();
             QElapsedTimer spoken;
-            whileDesksRun([&] { desks.run(1, 1, [](std::mt19937&) { return std::chrono::milliseconds(0); }); });
+            whileDesksRun([&] {
+                desks.run(1, 1, [](std::mt19937&) { return std::chrono::milliseconds(0); });
+            });
             spoken.start();
             while ((capture.opened().size() == before || layar.voice().pending() > 0) &&
                    spoken.elapsed() < 20000) {
@@ -319,12 +323,13 @@ int main(int argc, char** argv) {
             }
             settle(800);
         }
-        std::printf("commit_to_chime calls=%zu p50=%.0fms max=%.0fms; first to last clip of a "
-                    "call p50=%.0fms\n",
-                    chime.size(), percentile(chime, 0.5), percentile(chime, 1.0),
-                    percentile(perCall, 0.5));
-        std::printf("RESULT layar_commit_to_chime_p50_ms %.0f\nRESULT layar_commit_to_chime_max_ms %.0f\n",
-                    percentile(chime, 0.5), percentile(chime, 1.0));
+        std::printf(
+            "commit_to_chime calls=%zu p50=%.0fms max=%.0fms; first to last clip of a "
+            "call p50=%.0fms\n",
+            chime.size(), percentile(chime, 0.5), percentile(chime, 1.0), percentile(perCall, 0.5));
+        std::printf(
+            "RESULT layar_commit_to_chime_p50_ms %.0f\nRESULT layar_commit_to_chime_max_ms %.0f\n",
+            percentile(chime, 0.5), percentile(chime, 1.0));
         desks.clear();
     }
 
@@ -353,8 +358,8 @@ int main(int argc, char** argv) {
             lost += n == 0 ? 1 : 0;
             doubled += n > 1 ? 1 : 0;
         }
-        std::printf("hall calls=%zu over=%ds lost=%d doubled=%d\n", desks.made().size(), hallSeconds,
-                    lost, doubled);
+        std::printf("hall calls=%zu over=%ds lost=%d doubled=%d\n", desks.made().size(),
+                    hallSeconds, lost, doubled);
         std::printf("RESULT layar_hall_lost %d\nRESULT layar_hall_doubled %d\n", lost, doubled);
         desks.clear();
     }
@@ -374,16 +379,19 @@ int main(int argc, char** argv) {
             total += lengths.back();
         }
         const double mean = total / sample;
-        const CallSpeech::Call probe{QStringLiteral("A"), 123, QStringLiteral("12"), QString(), false};
+        const CallSpeech::Call probe{QStringLiteral("A"), 123, QStringLiteral("12"), QString(),
+                                     false};
         const auto pieces = static_cast<double>(CallSpeech::pieces(probe).size());
         std::printf("voice mean_call=%.2fs (%.0f pieces of a typical call)\n", mean, pieces);
         for (const double rate : {20.0, 10.0, 6.0, 5.0}) {
+            // The same arrival stream for every rate, stretched.
+            std::mt19937 arrivals(11);
             std::exponential_distribution<double> next(rate / 60.0);
             double t = 0;
             double free = 0;
             std::vector<double> lag;
             while (t < 1800) {
-                t += next(rng);
+                t += next(arrivals);
                 const double start = std::max(t, free);
                 lag.push_back(start - t);
                 free = start + lengths[lag.size() % lengths.size()];
@@ -391,7 +399,8 @@ int main(int argc, char** argv) {
             std::printf("voice rate=%.0f/min lag_p50=%.1fs lag_p99=%.1fs lag_max=%.1fs\n", rate,
                         percentile(lag, 0.5), percentile(lag, 0.99), percentile(lag, 1.0));
             if (rate == 20.0) {
-                std::printf("RESULT layar_voice_lag_max_s_at_20_per_min %.1f\n", percentile(lag, 1.0));
+                std::printf("RESULT layar_voice_lag_max_s_at_20_per_min %.1f\n",
+                            percentile(lag, 1.0));
             }
         }
         std::printf("RESULT layar_voice_keeps_up_to_calls_per_min %.1f\n", 60.0 / mean);
@@ -401,7 +410,8 @@ int main(int argc, char** argv) {
     {
         const double serverBefore = cpuMicroseconds(server.pid);
         std::this_thread::sleep_for(std::chrono::seconds(idleSeconds / 2));
-        const double baseline = (cpuMicroseconds(server.pid) - serverBefore) / (idleSeconds / 2 * 1e4);
+        const double baseline =
+            (cpuMicroseconds(server.pid) - serverBefore) / (idleSeconds / 2 * 1e4);
         QProcess program;
         program.start(folder.path() + "/layarantrian", {QStringLiteral("--windowed")});
         program.waitForStarted();
@@ -416,10 +426,14 @@ int main(int argc, char** argv) {
         const long rssEnd = residentKiB(pid);
         program.terminate();
         program.waitForFinished(10000);
-        std::printf("idle program_cpu=%.2f%% server_cpu=%.2f%% (without the display %.2f%%) rss=%ld->%ld KiB\n",
-                    cpu, srv, baseline, rssStart, rssEnd);
-        std::printf("RESULT layar_idle_cpu_percent %.2f\nRESULT layar_server_cpu_percent_per_display %.2f\n",
-                    cpu, srv - baseline);
+        std::printf(
+            "idle program_cpu=%.2f%% server_cpu=%.2f%% (without the display %.2f%%) rss=%ld->%ld "
+            "KiB\n",
+            cpu, srv, baseline, rssStart, rssEnd);
+        std::printf(
+            "RESULT layar_idle_cpu_percent %.2f\nRESULT layar_server_cpu_percent_per_display "
+            "%.2f\n",
+            cpu, srv - baseline);
     }
 
     // 6. A simulated day: 8 hours of 20 calls a minute through the feed and the screen, each

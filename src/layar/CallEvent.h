@@ -24,4 +24,6 @@ struct TenantWaiting {
     QString tenantId;
     QString name;
     int waiting = 0;
+
+    bool operator==(const TenantWaiting&) const = default;
 };

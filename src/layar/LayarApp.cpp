@@ -75,6 +75,11 @@ LayarApp::LayarApp(const QString& folder, QObject* parent)
         emit callsArrived(calls);
     });
     connect(m_poller, &LayarPoller::waiting, this, [this](const QList<TenantWaiting>& tenants) {
+        // The screen is laid out anew only when a count or a name changed.
+        if (tenants == m_waiting) {
+            return;
+        }
+        m_waiting = tenants;
         QHash<QString, QString> names;
         if (tenants.size() > 1) {
             for (const TenantWaiting& t : tenants) {

@@ -62,6 +62,7 @@ private:
     QThread m_thread;
     LayarPoller* m_poller = nullptr;
     QTimer m_down;
+    QList<TenantWaiting> m_waiting;
     QDateTime m_lastAnswer;
     QString m_lastFailure;
 };
