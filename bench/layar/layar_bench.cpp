@@ -406,8 +406,15 @@ int main(int argc, char** argv) {
         std::printf("RESULT layar_voice_keeps_up_to_calls_per_min %.1f\n", 60.0 / mean);
     }
 
-    // 5. The program idle: its CPU, and the server's with and without it.
+    // 5. The program idle: its CPU, and the server's with and without it. The zone's last
+    // minute of calls is a peak minute (20 calls), which every poll reads again.
     {
+        {
+            Connection root = connectRoot(server);
+            runSql(root.get(), std::string("DELETE FROM antrian_panggil WHERE tenant_id IN ('") +
+                                   kTenants[0] + "', '" + kTenants[1] + "')");
+        }
+        desks.run(20, 1, [](std::mt19937&) { return std::chrono::milliseconds(0); });
         const double serverBefore = cpuMicroseconds(server.pid);
         std::this_thread::sleep_for(std::chrono::seconds(idleSeconds / 2));
         const double baseline =
