@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package: packaging/build-deb lays the built desk out as Debian keeps a program
-# and packs it. `cmake --build build --target deb` writes build/package/adminloket_*.deb;
+# and packs it. `cmake --build build --target deb` writes build/package/<program>_*.deb;
 # scripts/package builds it with Debian's compiler flags and checks it with lintian.
 
 set(DESK_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
@@ -16,7 +16,16 @@ add_custom_command(OUTPUT ${DESK_ICON}
     DEPENDS make-icon ${PROJECT_SOURCE_DIR}/assets/image/logo1.bmp VERBATIM)
 add_custom_target(desk_icon DEPENDS ${DESK_ICON})
 
+# One package per program, all from this build: the desk, and the hall display and the ticket
+# kiosk with the folders they are built into.
 set(DESK_DEB_DIR ${CMAKE_BINARY_DIR}/package)
-add_custom_target(deb
-    COMMAND ${DESK_PACKAGING_DIR}/build-deb ${CMAKE_BINARY_DIR} ${DESK_DEB_DIR}
-    DEPENDS adminloket desk_assets desk_icon VERBATIM)
+set(DESK_DEB_COMMANDS COMMAND ${DESK_PACKAGING_DIR}/build-deb ${CMAKE_BINARY_DIR} ${DESK_DEB_DIR})
+set(DESK_DEB_DEPENDS adminloket desk_assets desk_icon)
+foreach(program layarantrian ambilantrian)
+    if(TARGET ${program})
+        list(APPEND DESK_DEB_COMMANDS
+            COMMAND ${DESK_PACKAGING_DIR}/build-deb ${CMAKE_BINARY_DIR} ${DESK_DEB_DIR} ${program})
+        list(APPEND DESK_DEB_DEPENDS ${program} ${program}_folder)
+    endif()
+endforeach()
+add_custom_target(deb ${DESK_DEB_COMMANDS} DEPENDS ${DESK_DEB_DEPENDS} VERBATIM)

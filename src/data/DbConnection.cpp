@@ -5,18 +5,24 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cctype>
+#include <string_view>
 
 #include "data/DbError.h"
 #include "data/DbLog.h"
 #include "data/DbQuery.h"
 #include "data/MariaDbApi.h"
+#include "data/TlsRequiredLogin.h"
 #include "data/Wipe.h"
 #include "platform/errors/DeskError.h"
 
 namespace {
 
-// The login methods of the service's accounts (server/desk_account.sql).
+// The login methods of the service's accounts (server/desk_account.sql), and with them the
+// one that keeps an unverified "tls=require" from logging in without TLS.
 constexpr char kLoginMethods[] = "mysql_native_password,client_ed25519";
+constexpr char kLoginMethodsTlsRequired[] =
+    "mysql_native_password,client_ed25519,desk_tls_required";
+static_assert(std::string_view(kLoginMethodsTlsRequired).ends_with(TlsRequiredLogin::kName));
 
 enum class TlsMode { Off, Prefer, Require };
 
@@ -210,7 +216,14 @@ void DbConnection::connect() {
     api.options(mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
     // Only the login methods the service's accounts use: a server that asks for another (the
     // clear-text one above all) gets nothing.
-    api.options(mysql, MARIADB_OPT_RESTRICTED_AUTH, kLoginMethods);
+    const bool unverifiedRequire = tls == TlsMode::Require && !verified;
+    api.options(mysql, MARIADB_OPT_RESTRICTED_AUTH,
+                unverifiedRequire ? kLoginMethodsTlsRequired : kLoginMethods);
+    if (unverifiedRequire) {
+        // The library starts with the default method only when the flags it connects with
+        // name pluggable login methods.
+        api.options(mysql, MYSQL_DEFAULT_AUTH, TlsRequiredLogin::kName);
+    }
     if (tls != TlsMode::Off) {
         // Asks for TLS; without verification the library goes on in clear when the server
         // does not offer it, which "require" refuses below.
@@ -231,9 +244,18 @@ void DbConnection::connect() {
     QElapsedTimer timer;
     timer.start();
     auto orNull = [](const QByteArray& b) { return b.isEmpty() ? nullptr : b.constData(); };
-    const bool ok = api.real_connect(mysql, orNull(host), orNull(user), orNull(password),
-                                     orNull(database), port, nullptr, CLIENT_MULTI_RESULTS);
+    TlsRequiredLogin::begin();
+    const bool ok = api.real_connect(
+        mysql, orNull(host), orNull(user), orNull(password), orNull(database), port, nullptr,
+        CLIENT_MULTI_RESULTS | (unverifiedRequire ? CLIENT_PLUGIN_AUTH : 0));
     wipe(password);
+    if (!ok && TlsRequiredLogin::refusedPlainServer()) {
+        api.close(mysql);
+        qCDebug(lcDb).noquote() << "connect to" << target() << "refused before the login: no TLS";
+        throw DeskError(QStringLiteral("The server %1 does not offer TLS, which the "
+                                       "configuration requires (tls=require)")
+                            .arg(target()));
+    }
     if (!ok) {
         const unsigned int code = api.errno_(mysql);
         const QString message = QString::fromUtf8(api.error(mysql));

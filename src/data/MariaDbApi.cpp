@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 
+#include "data/TlsRequiredLogin.h"
 #include "platform/errors/DeskError.h"
 
 namespace {
@@ -53,6 +54,11 @@ const MariaDbApi& MariaDbApi::load(const QString& path) {
         resolve(handle, "mysql_errno", api->errno_, path);
         resolve(handle, "mysql_free_result", api->free_result, path);
         resolve(handle, "mysql_next_result", api->next_result, path);
+        if (!TlsRequiredLogin::install(handle) || !TlsRequiredLogin::install(RTLD_DEFAULT)) {
+            throw DeskError(QStringLiteral("The database client library %1 cannot be used: it "
+                                           "does not take the login method that requires TLS")
+                                .arg(path));
+        }
     } catch (...) {
         dlclose(handle);
         throw;

@@ -276,13 +276,6 @@ void TestTls::relayThatStripsTls() {
                  qPrintable(e.message()));
     }
     QCOMPARE(relay.connections(), 1);
-    if (!ca && !pin) {
-        QEXPECT_FAIL("",
-                     "Connector/C 3.3 refuses a server without TLS during the handshake "
-                     "only when it verifies the server (tls_ca, tls_fingerprint); with "
-                     "require alone it refuses after the login",
-                     Continue);
-    }
     QCOMPARE(relay.clientBytesToServer(), 0LL);
 }
 

@@ -31,6 +31,10 @@ expect_eq "/etc/adminloket: root, group adminloket, 2770" "$(stat_of /etc/adminl
     "directory 0 $gid 2770"
 expect_eq "the configuration: root, group adminloket, 660" "$(stat_of $conf)" \
     "regular file 0 $gid 660"
+expect_eq "/etc/adminloket-security: root only, 755" "$(stat_of /etc/adminloket-security)" \
+    "directory 0 0 755"
+check "the desk's security folder is that folder" \
+    test "$(readlink "$ROOT$desk/security")" = /etc/adminloket-security
 expect_eq "the configuration is the default copy" "$(sum_of $conf)" "$default_sum"
 check "the installed configuration names no account and no password" \
     sh -c "! grep -Eq '^[[:space:]]*(user|password)[[:space:]]*=' '$ROOT$conf'"
