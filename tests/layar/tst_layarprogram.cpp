@@ -89,8 +89,9 @@ private slots:
     void aBadConfigurationKeepsTheProgramUp() {
         Recordings recordings;
         LayarFolder folder(recordings.dir());
-        folder.writeConfig({{"server", "127.0.0.1"}, {"port", "1"}, {"user", "x"}, {"password", "y"}},
-                           {{"kantor", "K"}});
+        folder.writeConfig(
+            {{"server", "127.0.0.1"}, {"port", "1"}, {"user", "x"}, {"password", "y"}},
+            {{"kantor", "K"}});
         Program program(folder, m_screen);
         program.start({"--windowed"});
         QTRY_VERIFY_WITH_TIMEOUT(!m_screen.windowGeometry(kTitle).isEmpty(), 15000);
