@@ -59,6 +59,7 @@ LayarPoller::~LayarPoller() {
 }
 
 void LayarPoller::start() {
+    m_running.start();
     m_db.client().apply(m_settings);
     poll();
 }
@@ -78,8 +79,12 @@ void LayarPoller::poll() {
         const QDateTime now = rows.isEmpty() ? QDateTime() : serverTime(rows.last().serverTime);
         QList<CallFeed::NewCall> fresh = m_feed.take(events, now);
         if (m_first) {
+            // The moment this display started, by the server's clock: what was called before
+            // it is the starting screen; what was called since (while the server could not
+            // be reached) is announced as any other call.
+            const QDateTime started = now.addMSecs(-m_running.elapsed());
             for (CallFeed::NewCall& n : fresh) {
-                n.fresh = false;
+                n.fresh = n.fresh && n.call.calledAt >= started;
             }
             m_first = false;
         }

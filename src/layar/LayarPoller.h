@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -15,10 +16,10 @@
 // The display's reading of the queue service, on a thread of its own: one connection kept
 // open, the zone's calls polled every kPollMs and its waiting counts every kWaitingEvery-th
 // poll. Each poll's rows go through the call feed, so only calls not given out before leave
-// here, in the order made; those of the first read after start-up are the screen's starting
-// state and count as old. After a failure the connection is dropped and made again, with a
-// pause that doubles from kPollMs to kMaxPauseMs. Invoke start() on the poller's thread;
-// everything else happens there.
+// here, in the order made; those of the first read that were made before the poller started
+// are the screen's starting state and count as old. After a failure the connection is dropped and
+// made again, with a pause that doubles from kPollMs to kMaxPauseMs. Invoke start() on the poller's
+// thread; everything else happens there.
 class LayarPoller : public QObject {
     Q_OBJECT
 public:
@@ -53,6 +54,7 @@ private:
     CallFeed m_feed;
     QTimer m_timer{this};
     bool m_first = true;
+    QElapsedTimer m_running;
     int m_pauseMs = kPollMs;
     int m_polls = 0;
 };

@@ -75,6 +75,40 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(d.announced, 1, 30000);
         QCOMPARE(heard(speaker, recordings), expectedHeard({"A", 3, "5", "", false}));
     }
+
+    // A display started while the server is down shows the mark; when the server is back,
+    // the call made before it started is its starting screen, silent, and the call made
+    // since is announced.
+    void startedWhileTheServerIsDown() {
+        LayarZone zone(QStringLiteral("LOS"));
+        QCOMPARE(zone.makeAccount(zone.tenantA()), QString());
+        zone.call(zone.ticket(zone.tenantA(), 7), "2");
+        const QString later = zone.ticket(zone.tenantA(), 8);
+        Speaker speaker;
+        Recordings recordings;
+        LayarFolder folder(recordings.dir());
+        folder.writeZoneConfig(zone, zone.tenantA());
+        TestServer::kill();
+        RunningDisplay d(folder.path());
+        QTRY_VERIFY_WITH_TIMEOUT(!d.app.window().connectionMark().isEmpty(), 5000);
+        QVERIFY(!d.app.window().latestCall());
+
+        TestServer::restart();
+        zone.call(later, "3");
+        QTRY_VERIFY_WITH_TIMEOUT(d.app.window().connectionMark().isEmpty(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(d.app.window().latestCall()->number, 8, 10000);
+        // One read or two, as the display's reconnection meets the call.
+        QList<CallFeed::NewCall> calls;
+        for (const auto& batch : d.batches) {
+            calls << batch;
+        }
+        QCOMPARE(calls.size(), 2);
+        QCOMPARE(calls.at(0).call.number, 7);
+        QVERIFY(!calls.at(0).fresh);
+        QVERIFY(calls.at(1).fresh);
+        QTRY_COMPARE_WITH_TIMEOUT(d.announced, 1, 30000);
+        QCOMPARE(heard(speaker, recordings), expectedHeard({"A", 8, "3", "", false}));
+    }
 };
 
 QTEST_MAIN(TestLayarOutage)
