@@ -25,7 +25,7 @@ foreach(program layarantrian ambilantrian)
     if(TARGET ${program})
         list(APPEND DESK_DEB_COMMANDS
             COMMAND ${DESK_PACKAGING_DIR}/build-deb ${CMAKE_BINARY_DIR} ${DESK_DEB_DIR} ${program})
-        list(APPEND DESK_DEB_DEPENDS ${program} ${program}_folder)
+        list(APPEND DESK_DEB_DEPENDS ${program})
     endif()
 endforeach()
 add_custom_target(deb ${DESK_DEB_COMMANDS} DEPENDS ${DESK_DEB_DEPENDS} VERBATIM)

@@ -555,3 +555,82 @@ BEGIN
 END;;
 
 DELIMITER ;
+
+-- ---------------------------------------------------------------------------------------
+-- The hall display (layarantrian). Read-only; its account may EXECUTE these two alone
+-- (desk_account.sql with @desk_role = 'layar'). A display polls them every 250 to 300 ms on
+-- one connection that stays open, so the server keeps their routines loaded between polls.
+-- vTenants is the zone: tenant ids separated by commas (blanks ignored), matched as a list
+-- with FIND_IN_SET, never made into SQL text. A tenant the account may not reach is left out
+-- before any of its rows is read.
+-- ---------------------------------------------------------------------------------------
+DELIMITER ;;
+
+-- Every call and recall of the zone made at or after vSince ('YYYY-MM-DD hh:mm:ss' with up to
+-- six decimals; empty for the start of today), at most the latest 200, oldest first (time,
+-- then ap_id). Calls do not commit in the order of their ids or times: the display reads an
+-- overlapping window and drops what it has seen. Each row also carries the server's time
+-- (sekarang), against which the display tells a fresh call from an old one. The tenant's
+-- letter is empty when it has none. Reads ix_panggil_tenant by (tenant, time) per tenant.
+DROP PROCEDURE IF EXISTS layar_panggilan;;
+CREATE PROCEDURE layar_panggilan(
+    IN vTenants MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci,
+    IN vSince   MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci)
+    READS SQL DATA
+    SQL SECURITY DEFINER
+BEGIN
+    DECLARE v_list VARCHAR(2000) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci;
+    DECLARE v_since DATETIME(6);
+    DECLARE v_now VARCHAR(26) DEFAULT DATE_FORMAT(NOW(6), '%Y-%m-%d %H:%i:%s.%f');
+
+    IF vTenants IS NULL OR CHAR_LENGTH(vTenants) > 2000 THEN
+        SIGNAL SQLSTATE '45000'
+            SET MESSAGE_TEXT = 'layar_panggilan: the tenant list must be at most 2000 characters';
+    END IF;
+    SET v_list = REPLACE(vTenants, ' ', '');
+    IF vSince IS NULL OR TRIM(vSince) = '' THEN
+        SET v_since = CURDATE();
+    ELSEIF TRIM(vSince) REGEXP '^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}([.][0-9]{1,6})?$' THEN
+        SET v_since = CAST(TRIM(vSince) AS DATETIME(6));
+    END IF;
+    IF v_since IS NULL THEN
+        SIGNAL SQLSTATE '45000'
+            SET MESSAGE_TEXT = 'layar_panggilan: the time must read YYYY-MM-DD hh:mm:ss';
+    END IF;
+
+    SELECT c.* FROM (
+        SELECT p.ap_id, p.ar_id, p.tenant_id, t.tenant_huruf, a.ar_nomorurut, p.ar_loket,
+               p.ap_recall, DATE_FORMAT(p.called_at, '%Y-%m-%d %H:%i:%s.%f') AS called_at,
+               v_now AS sekarang
+          FROM tenant t
+          JOIN antrian_panggil p ON p.tenant_id = t.tenant_id AND p.called_at >= v_since
+          JOIN antrian a ON a.ar_id = p.ar_id
+         WHERE FIND_IN_SET(t.tenant_id, v_list) > 0 AND desk_may_reach(t.tenant_id)
+         ORDER BY p.called_at DESC, p.ap_id DESC
+         LIMIT 200) c
+     ORDER BY c.called_at, c.ap_id;
+END;;
+
+-- The zone's tenants in the order listed, each with its name, letter and the number of tickets
+-- waiting today (0 when none): one key read of antrian_hari per tenant.
+DROP PROCEDURE IF EXISTS layar_tunggu;;
+CREATE PROCEDURE layar_tunggu(
+    IN vTenants MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci)
+    READS SQL DATA
+    SQL SECURITY DEFINER
+BEGIN
+    DECLARE v_list VARCHAR(2000) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci;
+
+    IF vTenants IS NULL OR CHAR_LENGTH(vTenants) > 2000 THEN
+        SIGNAL SQLSTATE '45000'
+            SET MESSAGE_TEXT = 'layar_tunggu: the tenant list must be at most 2000 characters';
+    END IF;
+    SET v_list = REPLACE(vTenants, ' ', '');
+    SELECT t.tenant_id, t.tenant_nama, t.tenant_huruf, COALESCE(h.sisa_antrian, 0) AS sisa_antrian
+      FROM tenant t
+      LEFT JOIN antrian_hari h ON h.tenant_id = t.tenant_id AND h.ar_tanggal = CURDATE()
+     WHERE FIND_IN_SET(t.tenant_id, v_list) > 0 AND desk_may_reach(t.tenant_id)
+     ORDER BY FIND_IN_SET(t.tenant_id, v_list);
+END;;
+
+DELIMITER ;

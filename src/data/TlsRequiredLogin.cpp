@@ -68,7 +68,8 @@ bool install(void* library) {
     using Register = st_mysql_client_plugin* (*)(MYSQL*, st_mysql_client_plugin*);
     const auto registerPlugin =
         reinterpret_cast<Register>(dlsym(library, "mysql_client_register_plugin"));
-    const auto setUp = reinterpret_cast<decltype(&mysql_server_init)>(dlsym(library, "mysql_server_init"));
+    const auto setUp =
+        reinterpret_cast<decltype(&mysql_server_init)>(dlsym(library, "mysql_server_init"));
     const auto open = reinterpret_cast<decltype(&mysql_init)>(dlsym(library, "mysql_init"));
     const auto close = reinterpret_cast<decltype(&mysql_close)>(dlsym(library, "mysql_close"));
     if (!registerPlugin || !setUp || !open || !close) {

@@ -8,7 +8,7 @@
 struct CallEvent {
     qint64 callId = 0;  // unique for every call
     qint64 ticketId = 0;
-    qint64 tenantId = 0;
+    QString tenantId;
     QString letter;  // the tenant's letter, or empty
     int number = 0;
     QString counter;  // the loket
@@ -21,7 +21,9 @@ struct CallEvent {
 
 // How many visitors of one tenant wait.
 struct TenantWaiting {
-    qint64 tenantId = 0;
+    QString tenantId;
     QString name;
     int waiting = 0;
+
+    bool operator==(const TenantWaiting&) const = default;
 };

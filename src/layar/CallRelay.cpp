@@ -4,14 +4,16 @@
 #include "layar/LayarWindow.h"
 #include "voice/VoiceQueue.h"
 
-CallRelay::CallRelay(LayarWindow& window, VoiceQueue* voice,
-                     const QHash<qint64, QString>& spokenNames)
-    : m_window(window), m_voice(voice), m_spokenNames(spokenNames) {}
+CallRelay::CallRelay(LayarWindow& window, VoiceQueue* voice) : m_window(window), m_voice(voice) {}
 
-void CallRelay::deliver(const QList<CallEvent>& rows, const QDateTime& now) {
-    for (const CallFeed::NewCall& n : m_feed.take(rows, now)) {
+void CallRelay::deliver(const QList<CallFeed::NewCall>& calls) {
+    for (const CallFeed::NewCall& n : calls) {
+        if (!n.fresh) {
+            m_window.listCall(n.call);
+            continue;
+        }
         m_window.enqueueCall(n.call);
-        if (n.fresh && m_voice != nullptr) {
+        if (m_voice != nullptr) {
             m_voice->announce({.letter = n.call.letter,
                                .number = n.call.number,
                                .counter = n.call.counter,

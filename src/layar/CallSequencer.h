@@ -18,6 +18,8 @@ public:
     void setHoldMs(int ms) { m_hold.setInterval(ms); }
     int holdMs() const { return m_hold.interval(); }
     qsizetype waiting() const { return static_cast<qsizetype>(m_queue.size()); }
+    // No call holds the place and none waits for it.
+    bool idle() const { return m_queue.empty() && !m_hold.isActive(); }
 
 signals:
     void shown(const CallEvent& call);

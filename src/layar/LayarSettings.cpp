@@ -68,16 +68,18 @@ LayarSettings LayarSettings::read(IniFile& ini, QStringList& errors) {
     if (tenants.isEmpty()) {
         r.fail("tenant", QStringLiteral("tidak diisi"));
     }
-    QList<qint64> ids;
+    // Tenant ids are the service's own texts (at most 20 characters, no comma or blank).
+    QStringList ids;
     for (const QString& part : tenants.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        bool ok = false;
-        const qint64 id = part.trimmed().toLongLong(&ok);
-        if (!ok || id <= 0) {
-            r.fail("tenant", QStringLiteral("bukan daftar nomor tenant: \"%1\"").arg(tenants));
+        const QString id = part.trimmed();
+        if (id.isEmpty() || id.size() > 20 || id.contains(QLatin1Char(' '))) {
+            r.fail("tenant", QStringLiteral("bukan daftar tenant: \"%1\"").arg(tenants));
             ids.clear();
             break;
         }
-        ids << id;
+        if (!ids.contains(id)) {
+            ids << id;
+        }
     }
     s.tenants = ids;
 

@@ -10,7 +10,7 @@ class IniFile;
 
 // The display's settings, section [layar] of the configuration.
 struct LayarSettings {
-    QList<qint64> tenants;  // tenant: the zone's tenant ids, comma-separated (required)
+    QStringList tenants;  // tenant: the zone's tenant ids, comma-separated (required)
     QString voice = QStringLiteral("on");  // suara: on, chime or off
     int volume = 100;                      // volume: 0 to 100
     QString officeName;                    // kantor (required)

@@ -3,6 +3,7 @@
 
 #include <QLabel>
 #include <QResizeEvent>
+#include <algorithm>
 
 #include "layar/IndonesianDate.h"
 #include "platform/widgets/LedDisplay.h"
@@ -138,7 +139,38 @@ void LayarWindow::enqueueCall(const CallEvent& call) {
     m_sequencer.push(call);
 }
 
+void LayarWindow::listCall(const CallEvent& call) {
+    const auto later = [&call](const CallEvent& c) {
+        return c.calledAt != call.calledAt ? c.calledAt > call.calledAt : c.callId > call.callId;
+    };
+    // The history is newest first: the call goes after every later one.
+    const auto at = std::find_if_not(m_history.begin(), m_history.end(), later);
+    const bool newest = at == m_history.begin();
+    m_history.insert(at, call);
+    trimHistory();
+    fillHistory();
+    if (newest && m_sequencer.idle()) {
+        showLatest(call);
+    }
+}
+
 void LayarWindow::present(const CallEvent& call) {
+    showLatest(call);
+    m_history.prepend(call);
+    trimHistory();
+    fillHistory();
+
+    m_blinksLeft = kBlinks * 2;
+    m_blink.start();
+}
+
+void LayarWindow::trimHistory() {
+    while (m_history.size() > m_rows.size()) {
+        m_history.removeLast();
+    }
+}
+
+void LayarWindow::showLatest(const CallEvent& call) {
     m_latest = call;
     setText(m_callTitle,
             call.recall ? QStringLiteral("PANGGILAN ULANG") : QStringLiteral("NOMOR ANTRIAN"));
@@ -151,15 +183,6 @@ void LayarWindow::present(const CallEvent& call) {
             .trimmed();
     // Sends the name change to assistive technology, which announces the new call.
     m_callPanel->setAccessibleName(spoken);
-
-    m_history.prepend(call);
-    while (m_history.size() > m_rows.size()) {
-        m_history.removeLast();
-    }
-    fillHistory();
-
-    m_blinksLeft = kBlinks * 2;
-    m_blink.start();
 }
 
 void LayarWindow::blinkStep() {

@@ -26,6 +26,9 @@ public:
 
     // A new call: it takes the latest-call place once the calls before it have held it.
     void enqueueCall(const CallEvent& call);
+    // An old call: it joins the last calls in the order made, without a flash; it takes the
+    // latest-call place only when no call holds or waits for it and it is the newest there.
+    void listCall(const CallEvent& call);
     void setWaiting(const QList<TenantWaiting>& tenants);
     // While down, a small mark tells since when the data could not be read.
     void setConnected(bool connected, const QDateTime& since = {});
@@ -63,6 +66,8 @@ private:
 
     QLabel* label(QWidget* parent, Qt::Alignment align, const QColor& color);
     void present(const CallEvent& call);
+    void showLatest(const CallEvent& call);
+    void trimHistory();
     void blinkStep();
     void fillHistory();
     void scrollText();
@@ -73,7 +78,7 @@ private:
     CallSequencer m_sequencer;
     std::optional<CallEvent> m_latest;
     QList<CallEvent> m_history;
-    QHash<qint64, QString> m_tenantNames;
+    QHash<QString, QString> m_tenantNames;
 
     QLabel* m_office;
     QLabel* m_date;

@@ -153,3 +153,30 @@ QList<KiosTenant> QueueClient::kiosTenants(const QStringList& tenantIds) {
         return tenants;
     });
 }
+
+// The hall display's calls.
+
+QList<LayarCall> QueueClient::layarCalls(const QString& tenants, const QString& since) {
+    const Call call{"Call `layar_panggilan`(:vTenants, :vSince)", {tenants, since}};
+    return run(call, [](DbQuery& q) {
+        QList<LayarCall> calls;
+        for (q.first(); !q.eof(); q.next()) {
+            calls.append({text(q, "ap_id"), text(q, "ar_id"), text(q, "tenant_id"),
+                          text(q, "tenant_huruf"), text(q, "ar_nomorurut"), text(q, "ar_loket"),
+                          text(q, "ap_recall"), text(q, "called_at"), text(q, "sekarang")});
+        }
+        return calls;
+    });
+}
+
+QList<LayarTenant> QueueClient::layarWaiting(const QString& tenants) {
+    const Call call{"Call `layar_tunggu`(:vTenants)", {tenants}};
+    return run(call, [](DbQuery& q) {
+        QList<LayarTenant> out;
+        for (q.first(); !q.eof(); q.next()) {
+            out.append({text(q, "tenant_id"), text(q, "tenant_nama"), text(q, "tenant_huruf"),
+                        q.fieldInt(QStringLiteral("sisa_antrian"))});
+        }
+        return out;
+    });
+}

@@ -74,6 +74,14 @@ public:
     // earlier attempt may have done its work too (a call then stands twice, as a recall).
     bool lastCallMayHaveRepeated() const { return m_query.resentUnsure(); }
 
+    // The hall display's calls. `tenants` is the zone: tenant ids separated by commas.
+    // layar_panggilan: the zone's calls made at or after `since` (the server's clock,
+    // "YYYY-MM-DD hh:mm:ss" with up to six decimals; empty for the start of today), the
+    // latest 200 at most, oldest first.
+    QList<LayarCall> layarCalls(const QString& tenants, const QString& since);
+    // layar_tunggu: the zone's tenants in the order listed, with today's waiting counts.
+    QList<LayarTenant> layarWaiting(const QString& tenants);
+
 private:
     enum class Answer { Rows, Nothing };
     // One call: the call text with a `:name` for each value, the values in that order.

@@ -57,3 +57,26 @@ struct KiosTenant {
     QString letter;   // tenant_huruf: the letter before its numbers, empty for none
     int waiting = 0;  // sisa_antrian: tickets waiting today
 };
+
+// The hall display's types.
+
+// One call or recall of the display's zone (layar_panggilan).
+struct LayarCall {
+    QString callId;      // ap_id: unique for every call
+    QString ticketId;    // ar_id
+    QString tenantId;    // tenant_id
+    QString letter;      // tenant_huruf: empty when the tenant has none
+    QString number;      // ar_nomorurut
+    QString loket;       // ar_loket
+    QString recall;      // ap_recall: "1" for a recall
+    QString calledAt;    // called_at: "YYYY-MM-DD hh:mm:ss.ffffff", the server's clock
+    QString serverTime;  // sekarang: the server's clock when it answered, as called_at
+};
+
+// One tenant of the display's zone and how many of its tickets wait today (layar_tunggu).
+struct LayarTenant {
+    QString tenantId;  // tenant_id
+    QString name;      // tenant_nama
+    QString letter;    // tenant_huruf
+    int waiting = 0;   // sisa_antrian
+};

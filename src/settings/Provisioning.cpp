@@ -37,7 +37,10 @@ bool EnsureDirectory(const QString& path) {
 }
 
 void provision() {
-    const QString working = Paths::workingFolder();
+    provision(Paths::workingFolder());
+}
+
+void provision(const QString& working) {
     const QString target = working + QStringLiteral("/config/configuration.ini");
     if (QFileInfo(target).isFile()) {
         return;

@@ -14,6 +14,8 @@ QString configurationFile();
 // PlainFile::kNewFileMode. A default copy that is not a plain file is not copied. Errors pass
 // through as DeskError.
 void provision();
+// The same for the given folder: a hall program keeps its configuration beside itself.
+void provision(const QString& folder);
 
 // True when the folder exists at the end; creates missing folders outermost first.
 // Throws DeskError "Failed to create directory: <path>" when a creation fails.

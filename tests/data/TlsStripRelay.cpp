@@ -9,6 +9,8 @@
 
 #include <QByteArray>
 
+#include "support/LoopbackListener.h"
+
 namespace {
 
 constexpr unsigned char kClientSsl = 0x08;  // CLIENT_SSL (0x0800), in the flags' second byte
@@ -26,22 +28,6 @@ int connectTo(int port) {
     return fd;
 }
 
-bool readExactly(int fd, char* into, size_t size) {
-    while (size > 0) {
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, 5000) <= 0) {
-            return false;
-        }
-        const ssize_t n = ::read(fd, into, size);
-        if (n <= 0) {
-            return false;
-        }
-        into += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
 bool writeAll(int fd, const char* data, size_t size) {
     while (size > 0) {
         const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
@@ -56,25 +42,8 @@ bool writeAll(int fd, const char* data, size_t size) {
 
 }  // namespace
 
-TlsStripRelay::TlsStripRelay(int serverPort) : m_serverPort(serverPort) {
-    m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (::bind(m_listener, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
-        ::listen(m_listener, 4) == 0 &&
-        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-        m_port = ntohs(address.sin_port);
-    }
-    m_thread = std::thread([this] { serve(); });
-}
-
-TlsStripRelay::~TlsStripRelay() {
-    m_stop = true;
-    m_thread.join();
-    ::close(m_listener);
-}
+TlsStripRelay::TlsStripRelay(int serverPort)
+    : m_serverPort(serverPort), m_listener([this](int client) { relay(client); }) {}
 
 int TlsStripRelay::connections() const {
     const std::lock_guard guard(m_lock);
@@ -84,20 +53,6 @@ int TlsStripRelay::connections() const {
 long long TlsStripRelay::clientBytesToServer() const {
     const std::lock_guard guard(m_lock);
     return m_forwarded;
-}
-
-void TlsStripRelay::serve() {
-    while (!m_stop) {
-        pollfd p{m_listener, POLLIN, 0};
-        if (::poll(&p, 1, 50) <= 0) {
-            continue;
-        }
-        const int client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
-        if (client >= 0) {
-            relay(client);
-            ::close(client);
-        }
-    }
 }
 
 void TlsStripRelay::relay(int client) {
@@ -113,10 +68,10 @@ void TlsStripRelay::relay(int client) {
     // version, the server's version text, the connection id (4), the scramble's first part
     // (8), a filler byte, and the lower two bytes of the capability flags.
     char head[4];
-    if (readExactly(server, head, sizeof head)) {
+    if (readExactly(server, head, sizeof head, 5000)) {
         const auto* h = reinterpret_cast<const unsigned char*>(head);
         QByteArray greeting(h[0] | (h[1] << 8) | (h[2] << 16), '\0');
-        if (readExactly(server, greeting.data(), static_cast<size_t>(greeting.size()))) {
+        if (readExactly(server, greeting.data(), greeting.size(), 5000)) {
             const qsizetype flags = greeting.indexOf('\0', 1) + 1 + 4 + 8 + 1;
             if (flags + 1 < greeting.size()) {
                 greeting[flags + 1] = static_cast<char>(greeting[flags + 1] & ~kClientSsl);
@@ -125,7 +80,7 @@ void TlsStripRelay::relay(int client) {
                 writeAll(client, greeting.constData(), static_cast<size_t>(greeting.size()))) {
                 // Then both ways as they come, until either side closes or both go quiet.
                 char buffer[16384];
-                for (bool open = true; open && !m_stop;) {
+                for (bool open = true; open && !m_listener.stopping();) {
                     pollfd p[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
                     if (::poll(p, 2, 3000) <= 0) {
                         break;

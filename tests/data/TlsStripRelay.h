@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <atomic>
 #include <mutex>
-#include <thread>
+
+#include "support/LoopbackListener.h"
 
 // A relay on 127.0.0.1 between a client and a real server that clears the TLS bit of the
 // server's greeting, as an attacker in the middle would, and passes everything else on as
@@ -12,24 +12,19 @@
 class TlsStripRelay {
 public:
     explicit TlsStripRelay(int serverPort);
-    ~TlsStripRelay();
     TlsStripRelay(const TlsStripRelay&) = delete;
     TlsStripRelay& operator=(const TlsStripRelay&) = delete;
 
-    int port() const { return m_port; }
+    int port() const { return m_listener.port(); }
     int connections() const;
     long long clientBytesToServer() const;
 
 private:
-    void serve();
     void relay(int client);
 
     int m_serverPort;
-    int m_listener = -1;
-    int m_port = 0;
-    std::atomic<bool> m_stop{false};
     mutable std::mutex m_lock;
     int m_connections = 0;
     long long m_forwarded = 0;
-    std::thread m_thread;
+    LoopbackListener m_listener;
 };

@@ -10,7 +10,7 @@ const QDateTime kNoon(QDate(2026, 12, 17), QTime(12, 0));
 CallEvent call(qint64 id, int secondsAfterNoon, bool recall = false, qint64 ticket = 0) {
     return {.callId = id,
             .ticketId = ticket == 0 ? id : ticket,
-            .tenantId = 1,
+            .tenantId = QStringLiteral("DUKCAPIL"),
             .letter = QStringLiteral("A"),
             .number = static_cast<int>(id),
             .counter = QStringLiteral("3"),

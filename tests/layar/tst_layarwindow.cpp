@@ -16,7 +16,7 @@ namespace {
 const QDateTime kNoon(QDate(2026, 12, 17), QTime(14, 0));
 
 CallEvent call(qint64 id, const QString& letter, int number, const QString& counter,
-               qint64 tenant = 1, bool recall = false) {
+               const QString& tenant = QStringLiteral("DUKCAPIL"), bool recall = false) {
     return {.callId = id,
             .ticketId = id,
             .tenantId = tenant,
@@ -29,7 +29,7 @@ CallEvent call(qint64 id, const QString& letter, int number, const QString& coun
 
 LayarSettings settings() {
     LayarSettings s;
-    s.tenants = {1, 2};
+    s.tenants = {QStringLiteral("DUKCAPIL"), QStringLiteral("SAMSAT")};
     s.officeName = QStringLiteral("KANTOR PELAYANAN TERPADU KOTA MADIUN");
     s.runningText = QStringLiteral("Selamat datang. Siapkan KTP-el dan nomor antrian Anda.");
     return s;
@@ -87,7 +87,7 @@ private slots:
         w.enqueueCall(call(1, "A", 123, "12"));
         QCOMPARE(w.latestCall()->callId, 1);
         QVERIFY(w.blinking());
-        w.enqueueCall(call(2, "B", 45, "1", 2));
+        w.enqueueCall(call(2, "B", 45, "1", "SAMSAT"));
         w.enqueueCall(call(3, "A", 124, "3"));
         QCOMPARE(w.latestCall()->callId, 1);
         QCOMPARE(w.callsWaiting(), 2);
@@ -111,10 +111,10 @@ private slots:
         s.history = 6;
         LayarWindow w(s);
         w.setHoldMs(0);
-        w.setWaiting({{1, "DUKCAPIL", 12}, {2, "SAMSAT", 3}});
+        w.setWaiting({{"DUKCAPIL", "DUKCAPIL", 12}, {"SAMSAT", "SAMSAT", 3}});
         for (int i = 1; i <= 8; ++i) {
             w.enqueueCall(call(i, i % 2 == 1 ? "A" : "B", 100 + i, QString::number(i),
-                               i % 2 == 1 ? 1 : 2, i == 7));
+                               i % 2 == 1 ? "DUKCAPIL" : "SAMSAT", i == 7));
         }
         QTRY_COMPARE(w.latestCall()->callId, 8);
         const QStringList rows = w.historyRows();
@@ -126,11 +126,11 @@ private slots:
 
     void oneTenantNamesNoTenantAndWaitingCountsShow() {
         LayarWindow w(settings());
-        w.setWaiting({{1, "DUKCAPIL", 12}});
+        w.setWaiting({{"DUKCAPIL", "DUKCAPIL", 12}});
         w.enqueueCall(call(1, "", 7, "2"));
         QCOMPARE(w.historyRows(), QStringList{"007 | Loket 2 | 14:01"});
         QCOMPARE(w.waitingRows(), QStringList{"DUKCAPIL  12 menunggu"});
-        w.setWaiting({{1, "DUKCAPIL", 11}, {2, "SAMSAT", 0}});
+        w.setWaiting({{"DUKCAPIL", "DUKCAPIL", 11}, {"SAMSAT", "SAMSAT", 0}});
         QCOMPARE(w.waitingRows(), (QStringList{"DUKCAPIL  11 menunggu", "SAMSAT  0 menunggu"}));
     }
 
@@ -155,11 +155,13 @@ private slots:
     void badSettingsNameTheFileAndKey_data() {
         QTest::addColumn<QString>("ini");
         QTest::addColumn<QStringList>("keys");
-        QTest::newRow("good") << "tenant=1, 2\nkantor=K\nwarna_latar=#101010\nriwayat=8\n"
-                              << QStringList{};
+        QTest::newRow("good")
+            << "tenant=DUKCAPIL, SAMSAT,DUKCAPIL\nkantor=K\nwarna_latar=#101010\nriwayat=8\n"
+            << QStringList{};
         QTest::newRow("missing") << "" << QStringList{"tenant", "kantor"};
         QTest::newRow("bad values")
-            << "tenant=1,x\nkantor=K\nsuara=loud\nvolume=101\nwarna_nomor=kuningish\nriwayat=9\n"
+            << "tenant=DUKCAPIL,SAMSAT "
+               "PAJAK\nkantor=K\nsuara=loud\nvolume=101\nwarna_nomor=kuningish\nriwayat=9\n"
             << QStringList{"tenant", "suara", "volume", "warna_nomor", "riwayat"};
     }
     void badSettingsNameTheFileAndKey() {
@@ -180,7 +182,7 @@ private slots:
                      qPrintable(errors.at(i)));
         }
         if (keys.isEmpty()) {
-            QCOMPARE(s.tenants, (QList<qint64>{1, 2}));
+            QCOMPARE(s.tenants, (QStringList{"DUKCAPIL", "SAMSAT"}));
             QCOMPARE(s.background, QColor(0x10, 0x10, 0x10));
             QCOMPARE(s.history, 8);
         }
@@ -195,7 +197,7 @@ private slots:
             QSKIP("no platform accessibility");
         }
         LayarWindow w(settings());
-        w.setWaiting({{1, "DUKCAPIL", 12}, {2, "SAMSAT", 3}});
+        w.setWaiting({{"DUKCAPIL", "DUKCAPIL", 12}, {"SAMSAT", "SAMSAT", 3}});
         w.show();
         events.nameChanges.clear();
         w.enqueueCall(call(1, "A", 123, "12"));
@@ -220,13 +222,14 @@ private slots:
     void oneLayoutFrom720pTo4k() {
         QFETCH(QSize, size);
         LayarWindow w(settings());
-        w.setWaiting({{1, "DUKCAPIL", 12}, {2, "SAMSAT", 3}});
+        w.setWaiting({{"DUKCAPIL", "DUKCAPIL", 12}, {"SAMSAT", "SAMSAT", 3}});
         w.setHoldMs(0);
         w.resize(size);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         for (int i = 1; i <= 7; ++i) {
-            w.enqueueCall(call(i, "A", 120 + i, QString::number(i), 1 + i % 2, i == 5));
+            w.enqueueCall(call(i, "A", 120 + i, QString::number(i),
+                               i % 2 == 0 ? "DUKCAPIL" : "SAMSAT", i == 5));
         }
         QTRY_COMPARE(w.latestCall()->callId, 7);
         QVERIFY(w.ticketPixelSize() >= size.height() / 4);

@@ -36,6 +36,18 @@ ConnectionSettings settings(const QString& user = TestServer::deskUser(),
     return s;
 }
 
+// Where every case starts: the client's operator seeded on the test server, and a client
+// with a connection of its own, signed in to the server with the given settings.
+struct Seeded {
+    explicit Seeded(const ConnectionSettings& with = settings()) : q(Tdm::clientLibraryPath()) {
+        desk.seed(op);
+        q.client().apply(with);
+    }
+    DeskHarness desk;
+    const Operator op = clientOperator();
+    QueueConnection q;
+};
+
 }  // namespace
 
 // The typed client on the real queue service: what each procedure answers, as typed
@@ -62,11 +74,8 @@ void TestQueueClient::initTestCase() {
 }
 
 void TestQueueClient::operatorSignsIn() {
-    DeskHarness desk;
-    const Operator op = clientOperator();
-    desk.seed(op);
-    QueueConnection q(Tdm::clientLibraryPath());
-    q.client().apply(settings());
+    Seeded s;
+    auto& [desk, op, q] = s;
     QueueOperation operation(q.client());
 
     const std::optional<QueueOperator> signedIn = operation->signIn(op.user, op.password);
@@ -86,12 +95,9 @@ void TestQueueClient::operatorSignsIn() {
 }
 
 void TestQueueClient::queueIsCheckedCalledAndListed() {
-    DeskHarness desk;
-    const Operator op = clientOperator();
-    desk.seed(op);
+    Seeded s;
+    auto& [desk, op, q] = s;
     desk.setWaiting(op.tenant, 3);
-    QueueConnection q(Tdm::clientLibraryPath());
-    q.client().apply(settings());
     {
         QueueOperation operation(q.client());
         const std::optional<QueueState> before = operation->check(op.tenant);
@@ -130,12 +136,9 @@ void TestQueueClient::queueIsCheckedCalledAndListed() {
 }
 
 void TestQueueClient::ticketIsIssued() {
-    DeskHarness desk;
-    const Operator op = clientOperator();
-    desk.seed(op);
+    Seeded s(settings(kKioskUser, kKioskPassword));
+    auto& [desk, op, kiosk] = s;
     desk.setWaiting(op.tenant, 2);
-    QueueConnection kiosk(Tdm::clientLibraryPath());
-    kiosk.client().apply(settings(kKioskUser, kKioskPassword));
     QueueOperation operation(kiosk.client());
 
     const IssuedTicket first = operation->issue(op.tenant);
@@ -152,11 +155,8 @@ void TestQueueClient::ticketIsIssued() {
 }
 
 void TestQueueClient::passwordIsReadAndChanged() {
-    DeskHarness desk;
-    const Operator op = clientOperator();
-    desk.seed(op);
-    QueueConnection q(Tdm::clientLibraryPath());
-    q.client().apply(settings());
+    Seeded s;
+    auto& [desk, op, q] = s;
     QueueOperation operation(q.client());
 
     QCOMPARE(operation->currentPassword(op.user), op.password);
@@ -185,13 +185,10 @@ void TestQueueClient::errorsKeepCodeAndMessage() {
     QFETCH(QString, what);
     QFETCH(uint, code);
     QFETCH(QString, message);
-    DeskHarness desk;
-    const Operator op = clientOperator();
-    desk.seed(op);
-    QueueConnection q(Tdm::clientLibraryPath());
-    q.client().apply(what == QLatin1String("closed port")
-                         ? settings(TestServer::deskUser(), TestServer::deskPassword(), "1")
-                         : settings());
+    Seeded s(what == QLatin1String("closed port")
+                 ? settings(TestServer::deskUser(), TestServer::deskPassword(), "1")
+                 : settings());
+    auto& [desk, op, q] = s;
     QueueOperation operation(q.client());
     try {
         if (what == QLatin1String("unknown entry")) {

@@ -36,22 +36,6 @@ bool sendPacket(int fd, quint8 sequence, const QByteArray& payload) {
            packet.size();
 }
 
-bool readExactly(int fd, char* into, qsizetype size, int timeoutMs) {
-    qsizetype got = 0;
-    while (got < size) {
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, timeoutMs) <= 0) {
-            return false;
-        }
-        const ssize_t n = ::recv(fd, into + got, static_cast<size_t>(size - got), 0);
-        if (n <= 0) {
-            return false;
-        }
-        got += n;
-    }
-    return true;
-}
-
 struct Packet {
     quint8 sequence;
     QByteArray payload;
@@ -104,51 +88,14 @@ QByteArray error() {
 
 }  // namespace
 
-RogueServer::RogueServer(const QByteArray& fileName) : m_fileName(fileName) {
-    start();
-}
+RogueServer::RogueServer(const QByteArray& fileName)
+    : m_fileName(fileName), m_listener([this](int fd) { session(fd); }) {}
 
-RogueServer::RogueServer(const AnswerWith& answer) : m_answer(answer.payloads) {
-    start();
-}
+RogueServer::RogueServer(const AnswerWith& answer)
+    : m_answer(answer.payloads), m_listener([this](int fd) { session(fd); }) {}
 
-RogueServer::RogueServer(AskForClearText) : m_askClearText(true) {
-    start();
-}
-
-void RogueServer::start() {
-    m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (::bind(m_listener, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
-        ::listen(m_listener, 4) == 0 &&
-        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-        m_port = ntohs(address.sin_port);
-    }
-    m_thread = std::thread([this] { serve(); });
-}
-
-RogueServer::~RogueServer() {
-    m_stop = true;
-    m_thread.join();
-    ::close(m_listener);
-}
-
-void RogueServer::serve() {
-    while (!m_stop) {
-        pollfd p{m_listener, POLLIN, 0};
-        if (::poll(&p, 1, 50) <= 0) {
-            continue;
-        }
-        const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd >= 0) {
-            session(fd);
-            ::close(fd);
-        }
-    }
-}
+RogueServer::RogueServer(AskForClearText)
+    : m_askClearText(true), m_listener([this](int fd) { session(fd); }) {}
 
 void RogueServer::session(int fd) {
     if (!sendPacket(fd, 0, handshake())) {

@@ -3,10 +3,10 @@
 
 #include <QByteArray>
 #include <QList>
-#include <atomic>
 #include <mutex>
 #include <optional>
-#include <thread>
+
+#include "support/LoopbackListener.h"
 
 // A rogue server on 127.0.0.1 that speaks just enough of the MySQL protocol to take a
 // client's sign-in (any account is welcome) and to answer its first query with a LOCAL
@@ -25,11 +25,10 @@ public:
     explicit RogueServer(const QByteArray& fileName);
     explicit RogueServer(const AnswerWith& answer);
     explicit RogueServer(AskForClearText);
-    ~RogueServer();
     RogueServer(const RogueServer&) = delete;
     RogueServer& operator=(const RogueServer&) = delete;
 
-    int port() const { return m_port; }
+    int port() const { return m_listener.port(); }
 
     // The capability flags of the client's handshake response (0 before it came).
     quint32 clientCapabilities() const;
@@ -43,15 +42,10 @@ public:
     int queriesOnAUsedConnection() const;
 
 private:
-    void start();
-    void serve();
     void session(int fd);
     void answer(int fd);
 
     QByteArray m_fileName;
-    int m_listener = -1;
-    int m_port = 0;
-    std::atomic<bool> m_stop{false};
     mutable std::mutex m_lock;
     quint32 m_capabilities = 0;
     QByteArray m_query;
@@ -61,5 +55,5 @@ private:
     bool m_askClearText = false;
     int m_queries = 0;
     int m_reused = 0;
-    std::thread m_thread;
+    LoopbackListener m_listener;
 };

@@ -1,0 +1,132 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "layar/LayarApp.h"
+
+#include <QIcon>
+#include <QLoggingCategory>
+#include <QPixmap>
+#include <QScreen>
+
+#include "layar/LayarPoller.h"
+#include "platform/errors/DeskError.h"
+#include "settings/IniFile.h"
+#include "settings/Provisioning.h"
+
+Q_LOGGING_CATEGORY(layarLog, "adminloket.layar", QtWarningMsg)
+
+namespace {
+
+VoiceMode voiceMode(const QString& setting) {
+    if (setting == u"chime") {
+        return VoiceMode::ChimeOnly;
+    }
+    return setting == u"off" ? VoiceMode::Off : VoiceMode::On;
+}
+
+}  // namespace
+
+LayarApp::Config LayarApp::readConfig(const QString& folder) {
+    Config c;
+    try {
+        Provisioning::provision(folder);
+    } catch (const DeskError& e) {
+        c.errors << e.message();
+    }
+    IniFile ini(folder + QStringLiteral("/config/configuration.ini"));
+    c.connections = ConnectionSettings::read(ini);
+    c.layar = LayarSettings::read(ini, c.errors);
+    for (const QString& problem : {c.connections.problem, c.connections.missingAccount}) {
+        if (!problem.isEmpty()) {
+            c.errors << problem;
+        }
+    }
+    return c;
+}
+
+LayarApp::LayarApp(const QString& folder, QObject* parent)
+    : QObject(parent),
+      m_config(readConfig(folder)),
+      m_window(m_config.layar),
+      m_voice(folder + QStringLiteral("/audio")),
+      m_relay(m_window, &m_voice) {
+    const QPixmap logo(folder + QStringLiteral("/image/logo.bmp"));
+    if (!logo.isNull()) {
+        m_window.setWindowIcon(QIcon(logo));
+    }
+    m_window.showSettingsError(m_config.errors.join(QLatin1Char('\n')));
+    m_voice.setMode(voiceMode(m_config.layar.voice));
+    m_voice.setVolume(m_config.layar.volume);
+
+    m_down.setSingleShot(true);
+    m_down.setInterval(kDownAfterMs);
+    connect(&m_down, &QTimer::timeout, this, &LayarApp::markDown);
+    m_lastAnswer = QDateTime::currentDateTime();
+
+    const ConnectionSettings& c = m_config.connections;
+    if (m_config.layar.tenants.isEmpty() || !c.problem.isEmpty() || !c.missingAccount.isEmpty()) {
+        return;
+    }
+    m_poller =
+        new LayarPoller(folder + QStringLiteral("/lib/libmariadb.so.3"), c, m_config.layar.tenants);
+    m_config.connections.wipePassword();
+    m_poller->moveToThread(&m_thread);
+    connect(&m_thread, &QThread::started, m_poller, &LayarPoller::start);
+    connect(m_poller, &LayarPoller::calls, this, [this](const QList<CallFeed::NewCall>& calls) {
+        m_relay.deliver(calls);
+        emit callsArrived(calls);
+    });
+    connect(m_poller, &LayarPoller::waiting, this, [this](const QList<TenantWaiting>& tenants) {
+        // The screen is laid out anew only when a count or a name changed.
+        if (tenants == m_waiting) {
+            return;
+        }
+        m_waiting = tenants;
+        QHash<QString, QString> names;
+        if (tenants.size() > 1) {
+            for (const TenantWaiting& t : tenants) {
+                names.insert(t.tenantId, t.name);
+            }
+        }
+        m_relay.setSpokenNames(names);
+        m_window.setWaiting(tenants);
+    });
+    connect(m_poller, &LayarPoller::polled, this, &LayarApp::answered);
+    connect(m_poller, &LayarPoller::failed, this, &LayarApp::failed);
+    m_down.start();
+    // Deleted on its thread, after its last poll.
+    connect(&m_thread, &QThread::finished, m_poller, &QObject::deleteLater);
+    m_thread.start();
+}
+
+LayarApp::~LayarApp() {
+    m_thread.quit();
+    m_thread.wait();
+}
+
+void LayarApp::show(bool windowed) {
+    if (windowed) {
+        m_window.show();
+    } else {
+        // The whole screen also where no window manager takes the full-screen request (a
+        // TV's PC may run the display alone on its X server).
+        m_window.setGeometry(m_window.screen()->geometry());
+        m_window.showFullScreen();
+    }
+}
+
+void LayarApp::answered() {
+    m_lastAnswer = QDateTime::currentDateTime();
+    m_lastFailure.clear();
+    m_window.setConnected(true);
+    m_down.start();
+}
+
+void LayarApp::markDown() {
+    m_window.setConnected(false, m_lastAnswer);
+}
+
+void LayarApp::failed(const QString& why) {
+    if (why != m_lastFailure) {
+        qCWarning(layarLog, "The queue service did not answer: %s", qUtf8Printable(why));
+        m_lastFailure = why;
+    }
+}
