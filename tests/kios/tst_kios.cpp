@@ -131,7 +131,7 @@ private slots:
         QCOMPARE(k.printer.tickets().size(), 2);
         QStringList numbers;
         for (const PrintedTicket& t : k.printer.tickets())
-            numbers.append(t.texts().filter(QStringLiteral(" 00")));
+            numbers.append(t.texts().filter(QRegularExpression(QStringLiteral("^[A-Z] \\d{3}$"))));
         numbers.sort();
         QCOMPARE(numbers, (QStringList{QStringLiteral("B 001"), QStringLiteral("B 002")}));
     }
