@@ -7,8 +7,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <stdexcept>
-
 namespace {
 
 constexpr int kPollMs = 50;
@@ -40,42 +38,15 @@ bool sendAll(int fd, const char* data, ssize_t size) {
 }  // namespace
 
 AnswerDropRelay::AnswerDropRelay(int serverPort, QByteArray marker)
-    : m_serverPort(serverPort), m_marker(std::move(marker)) {
-    m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof addr;
-    if (::bind(m_listener, reinterpret_cast<sockaddr*>(&addr), size) != 0 ||
-        ::listen(m_listener, 8) != 0 ||
-        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&addr), &size) != 0)
-        throw std::runtime_error("AnswerDropRelay: cannot listen on 127.0.0.1");
-    m_port = ntohs(addr.sin_port);
-    m_thread = std::thread([this] { serve(); });
-}
-
-AnswerDropRelay::~AnswerDropRelay() {
-    m_stop = true;
-    m_thread.join();
-    ::close(m_listener);
-}
-
-void AnswerDropRelay::serve() {
-    while (!m_stop) {
-        pollfd p{m_listener, POLLIN, 0};
-        if (::poll(&p, 1, kPollMs) <= 0)
-            continue;
-        const int client = ::accept(m_listener, nullptr, nullptr);
-        if (client >= 0)
-            relay(client);
-    }
-}
+    : m_serverPort(serverPort),
+      m_marker(std::move(marker)),
+      m_listener([this](int client) { relay(client); }) {}
 
 void AnswerDropRelay::relay(int client) {
     const int server = connectTo(m_serverPort);
     bool dropNextAnswer = false;
     char buffer[16384];
-    while (server >= 0 && !m_stop) {
+    while (server >= 0 && !m_listener.stopping()) {
         pollfd p[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
         if (::poll(p, 2, kPollMs) <= 0)
             continue;
@@ -100,5 +71,4 @@ void AnswerDropRelay::relay(int client) {
     }
     if (server >= 0)
         ::close(server);
-    ::close(client);
 }
