@@ -130,9 +130,12 @@ END;;
 -- One row read by its key: antrian_hari holds the figures (see antrian_hari_refresh). An
 -- account bound to another tenant gets no row. Every desk runs this every few seconds on a
 -- connection of its own, and the server loads each routine a connection uses from mysql.proc
--- anew: so the test of desk_may_reach and desk_login is written out here (key reads of the
--- listing and of the small account table) instead of calling them, which would load two
--- more routines on every poll. Keep the two in step.
+-- anew: so the listing test of desk_may_reach is written out here (one more key read)
+-- instead of calling it, which would load two more routines on every poll. Of desk_login's
+-- tests only the proxied session is made here: reading the server's accounts for an
+-- anonymous one costs a poll about 200 us of server CPU (a third of the hall's throughput),
+-- and what a poll answers (a tenant's waiting count and next ticket) opens nothing else:
+-- every procedure that signs in, reads an account or changes a row runs the whole test.
 DROP PROCEDURE IF EXISTS admloket_notyetcalled_cek;;
 CREATE PROCEDURE admloket_notyetcalled_cek(
     IN vTenant MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci)
@@ -148,10 +151,7 @@ CREATE PROCEDURE admloket_notyetcalled_cek(
        AND @@proxy_user IS NULL
        AND EXISTS (SELECT 1 FROM desk_account_tenant b
                     WHERE b.db_user = LEFT(USER(), CHAR_LENGTH(USER()) - LOCATE('@', REVERSE(USER())))
-                      AND b.tenant_id IN ('', h.tenant_id))
-       AND NOT EXISTS (SELECT 1 FROM mysql.global_priv
-                        WHERE User = '' AND (Host <> 'localhost' OR
-                              SUBSTRING(USER(), CHAR_LENGTH(USER()) - LOCATE('@', REVERSE(USER())) + 2) = 'localhost'));;
+                      AND b.tenant_id IN ('', h.tenant_id));;
 
 -- Calls entry vID to counter vLoket. A visitor stays with the counter that called it: calling
 -- an entry again is a recall with a new call time when it comes from that counter, and is
