@@ -65,6 +65,9 @@ public:
     bool running() const { return m_process.state() == QProcess::Running; }
 
     ~KioskFolder() {
+        // A failed case shows what the program said.
+        if (QTest::currentTestFailed())
+            qWarning("ambilantrian said:\n%s", qPrintable(errors()));
         m_process.terminate();
         if (!m_process.waitForFinished(5000)) {
             m_process.kill();

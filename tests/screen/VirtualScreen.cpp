@@ -43,15 +43,19 @@ VirtualScreen::VirtualScreen() {
         m_error = QStringLiteral("no temporary folder");
         return;
     }
-    // -displayfd picks the first free display and writes its number to fd 3.
+    // -displayfd picks the first free display and writes its number to fd 3. -noreset: by
+    // default the server starts over whenever its last client leaves, as between one program
+    // stopping and the next one of a test starting, or after each xdotool call, and a program
+    // connecting meanwhile is refused.
     const QString displayFile = m_dir.filePath(QStringLiteral("display"));
     m_server.setProgram(QStringLiteral("sh"));
-    m_server.setArguments({QStringLiteral("-c"),
-                           QStringLiteral("exec Xvfb -displayfd 3 -nolisten tcp -br -screen 0 "
-                                          "%1x%2x24 -fbdir \"$1\" 3>\"$1/display\"")
-                               .arg(kWidth)
-                               .arg(kHeight),
-                           QStringLiteral("sh"), m_dir.path()});
+    m_server.setArguments(
+        {QStringLiteral("-c"),
+         QStringLiteral("exec Xvfb -displayfd 3 -nolisten tcp -noreset -br -screen 0 "
+                        "%1x%2x24 -fbdir \"$1\" 3>\"$1/display\"")
+             .arg(kWidth)
+             .arg(kHeight),
+         QStringLiteral("sh"), m_dir.path()});
     m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_server.start();
     if (!m_server.waitForStarted()) {
