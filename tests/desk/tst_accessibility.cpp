@@ -1,7 +1,4 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include <QtGui/private/qguiapplication_p.h>
-#include <QtGui/qpa/qplatformaccessibility.h>
-#include <QtGui/qpa/qplatformintegration.h>
 #include <QAccessible>
 #include <QLabel>
 #include <QMetaEnum>
@@ -19,6 +16,7 @@
 #include "platform/widgets/LabeledEdit.h"
 #include "platform/widgets/LedDisplay.h"
 #include "platform/widgets/Panel.h"
+#include "support/AccessibilityLog.h"
 #include "support/DeskHarness.h"
 #include "support/SignedInDesk.h"
 
@@ -83,45 +81,6 @@ void verifyReading(QWidget& window, const QStringList& expected) {
              qPrintable(QStringLiteral("read:\n") + reading.lines.join(QLatin1Char('\n'))));
 }
 
-// The accessibility events of the test, as assistive technology would get them. Qt hands
-// events on only while the platform's accessibility is active, as it is when a screen
-// reader runs; the log makes it so for its lifetime.
-class EventLog {
-public:
-    EventLog() : m_platform(QGuiApplicationPrivate::platformIntegration()->accessibility()) {
-        if (m_platform == nullptr) {
-            return;
-        }
-        m_wasActive = m_platform->isActive();
-        m_platform->setActive(true);
-        s_log = this;
-        m_previous = QAccessible::installUpdateHandler([](QAccessibleEvent* event) {
-            if (s_log != nullptr && event->type() == QAccessible::NameChanged) {
-                s_log->nameChanges << event->object();
-            }
-        });
-    }
-    ~EventLog() {
-        if (m_platform != nullptr) {
-            QAccessible::installUpdateHandler(m_previous);
-            m_platform->setActive(m_wasActive);
-            s_log = nullptr;
-        }
-    }
-    bool works() const { return m_platform != nullptr; }
-    QList<QObject*> nameChanges;
-
-private:
-    static inline EventLog* s_log = nullptr;
-    QPlatformAccessibility* m_platform;
-    bool m_wasActive = false;
-    QAccessible::UpdateHandler m_previous = nullptr;
-};
-
-QString nameOf(QObject* object) {
-    return QAccessible::queryAccessibleInterface(object)->text(QAccessible::Name);
-}
-
 Operator readerOperator() {
     Operator op;
     op.tenant = QStringLiteral("A11Y");
@@ -169,7 +128,7 @@ void TestAccessibility::signedInWindowFollowsTheChecks() {
     desk.seed(op);
     TfMain& w = desk.start();
     desk.setWaiting(op.tenant, 2);
-    EventLog events;
+    AccessibilityLog events;
     QVERIFY2(events.works(), "no platform accessibility to listen to");
     desk.signIn(op);
     QCOMPARE(w.state().LoginState, QStringLiteral("LI"));
@@ -190,12 +149,12 @@ void TestAccessibility::signedInWindowFollowsTheChecks() {
     // Each check's banner is read as it stands, and its change is told.
     events.nameChanges.clear();
     w.tmrQueueTimer();
-    QCOMPARE(nameOf(w.rzl1), QStringLiteral("Antrian siap dipanggil!"));
+    QCOMPARE(accessibleName(w.rzl1), QStringLiteral("Antrian siap dipanggil!"));
     QCOMPARE(events.nameChanges.count(w.rzl1), 1);
-    QCOMPARE(nameOf(w.lbSisaAntrian), QStringLiteral("2"));
+    QCOMPARE(accessibleName(w.lbSisaAntrian), QStringLiteral("2"));
     desk.setWaiting(op.tenant, 0);
     w.tmrQueueTimer();
-    QCOMPARE(nameOf(w.rzl1), QStringLiteral("Antrian tidak tersedia!"));
+    QCOMPARE(accessibleName(w.rzl1), QStringLiteral("Antrian tidak tersedia!"));
     QCOMPARE(events.nameChanges.count(w.rzl1), 2);
     // An unchanged banner tells nothing.
     w.tmrQueueTimer();

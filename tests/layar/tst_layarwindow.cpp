@@ -1,7 +1,4 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include <QtGui/private/qguiapplication_p.h>
-#include <QtGui/qpa/qplatformaccessibility.h>
-#include <QtGui/qpa/qplatformintegration.h>
 #include <QAccessible>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -10,6 +7,7 @@
 #include "layar/LayarWindow.h"
 #include "platform/widgets/LedDisplay.h"
 #include "settings/IniFile.h"
+#include "support/AccessibilityLog.h"
 
 namespace {
 
@@ -33,44 +31,6 @@ LayarSettings settings() {
     s.officeName = QStringLiteral("KANTOR PELAYANAN TERPADU KOTA MADIUN");
     s.runningText = QStringLiteral("Selamat datang. Siapkan KTP-el dan nomor antrian Anda.");
     return s;
-}
-
-// Name changes as assistive technology would get them; the platform's accessibility is
-// active for the log's lifetime, as it is while a screen reader runs.
-class EventLog {
-public:
-    EventLog() : m_platform(QGuiApplicationPrivate::platformIntegration()->accessibility()) {
-        if (m_platform == nullptr) {
-            return;
-        }
-        m_wasActive = m_platform->isActive();
-        m_platform->setActive(true);
-        s_log = this;
-        m_previous = QAccessible::installUpdateHandler([](QAccessibleEvent* event) {
-            if (s_log != nullptr && event->type() == QAccessible::NameChanged) {
-                s_log->nameChanges << event->object();
-            }
-        });
-    }
-    ~EventLog() {
-        if (m_platform != nullptr) {
-            QAccessible::installUpdateHandler(m_previous);
-            m_platform->setActive(m_wasActive);
-            s_log = nullptr;
-        }
-    }
-    bool works() const { return m_platform != nullptr; }
-    QList<QObject*> nameChanges;
-
-private:
-    static inline EventLog* s_log = nullptr;
-    QPlatformAccessibility* m_platform;
-    bool m_wasActive = false;
-    QAccessible::UpdateHandler m_previous = nullptr;
-};
-
-QString nameOf(QObject* object) {
-    return QAccessible::queryAccessibleInterface(object)->text(QAccessible::Name);
 }
 
 }  // namespace
@@ -192,7 +152,7 @@ private slots:
     }
 
     void everyTextIsNamedAndANewCallIsAnnounced() {
-        EventLog events;
+        AccessibilityLog events;
         if (!events.works()) {
             QSKIP("no platform accessibility");
         }
@@ -202,15 +162,15 @@ private slots:
         events.nameChanges.clear();
         w.enqueueCall(call(1, "A", 123, "12"));
         QCOMPARE(events.nameChanges.count(w.latestCallWidget()), 1);
-        QCOMPARE(nameOf(w.latestCallWidget()),
+        QCOMPARE(accessibleName(w.latestCallWidget()),
                  QStringLiteral("NOMOR ANTRIAN A 123 LOKET 12 DUKCAPIL"));
         for (QLabel* l : w.findChildren<QLabel*>()) {
             if (l->isVisibleTo(&w) && !l->text().isEmpty()) {
-                QCOMPARE(nameOf(l), l->text());
+                QCOMPARE(accessibleName(l), l->text());
             }
         }
         const auto* led = w.findChild<LedDisplay*>();
-        QCOMPARE(nameOf(const_cast<LedDisplay*>(led)), settings().runningText);
+        QCOMPARE(accessibleName(const_cast<LedDisplay*>(led)), settings().runningText);
     }
 
     void oneLayoutFrom720pTo4k_data() {
