@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The kiosk on real parts: the real queue service on a MariaDB server of this test's own
 // (it is killed and started again), the kiosk's QueueService on the queue client, its flow
-// and screen on real widgets, and the stand-in ESC/POS printer on loopback.
+// and screen on real widgets (taps, a held key, what a screen reader reads), and the
+// stand-in ESC/POS printer on loopback (paper out, cover open, gone in the middle).
 #include <QtTest>
 #include <memory>
 
@@ -12,6 +13,7 @@
 #include "kios/KiosFlow.h"
 #include "kios/KiosWindow.h"
 #include "kios/ServiceOnClient.h"
+#include "platform/widgets/Bitmap.h"
 #include "queue/QueueConnection.h"
 #include "support/TestServer.h"
 
@@ -24,14 +26,16 @@ using State = KiosFlow::State;
 constexpr int kWaitMs = 15000;
 const KiosTiming kTiming{.showMs = 400, .guardMs = 300, .refreshMs = 200};
 
-// A kiosk of the zone A, B on the test server, printing to the stand-in.
+// A kiosk of the zone A, B on the test server (or of the tenants given), printing to the
+// stand-in.
 struct Kiosk {
     explicit Kiosk(PrinterStandIn::Mode mode = PrinterStandIn::Mode::Ready,
-                   int serverPort = TestServer::port())
+                   int serverPort = TestServer::port(),
+                   const QStringList& tenantIds = {kTenantA, kTenantB})
         : service(clientLibrary(), connection(serverPort)) {
         printer.setMode(mode);
         KiosSettings settings;
-        settings.tenantIds = {kTenantA, kTenantB};
+        settings.tenantIds = tenantIds;
         settings.printer =
             PrinterSetting::parse(QStringLiteral("tcp://127.0.0.1:%1").arg(printer.port()));
         settings.paper = Paper::Mm80;
@@ -54,6 +58,18 @@ struct Kiosk {
     std::unique_ptr<KiosFlow> flow;
     std::unique_ptr<KiosWindow> window;
 };
+
+void sendKey(QWidget* w, QEvent::Type type, bool autoRepeat) {
+    QKeyEvent e(type, Qt::Key_Return, Qt::NoModifier, QString(), autoRepeat);
+    QApplication::sendEvent(w, &e);
+}
+
+// Issues `count` tickets of the tenant before the test's kiosk starts, as another kiosk would.
+void issueBefore(const QString& tenantId, int count) {
+    ServiceOnClient other(clientLibrary(), connection(TestServer::port()));
+    for (int i = 0; i < count; ++i)
+        QVERIFY(other.issue(tenantId).ticket);
+}
 
 }  // namespace
 
@@ -147,47 +163,112 @@ private slots:
         }
     }
 
+    // Two already wait: a tap (and a second one, and a third on the other button, in quick
+    // succession) issues the third number, prints it with the two before it, shows it, and
+    // the buttons return with the count that includes it.
     void aDoubleTapIssuesOneTicket() {
+        issueBefore(kTenantA, 2);
         Kiosk k;
         QTRY_COMPARE_WITH_TIMEOUT(k.flow->state(), State::Ready, kWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(k.window->buttonFor(kTenantA), kWaitMs);
-        QCOMPARE(k.window->buttonFor(kTenantA)->text(),
-                 QStringLiteral("Dinas Kependudukan\n0 menunggu"));
-        QTest::mouseClick(k.window->buttonFor(kTenantA), Qt::LeftButton);
-        QTest::mouseClick(k.window->buttonFor(kTenantA), Qt::LeftButton);
+        QPushButton* button = k.window->buttonFor(kTenantA);
+        QCOMPARE(button->text(), QStringLiteral("Dinas Kependudukan\n2 menunggu"));
+        QVERIFY(button->isEnabled());
+        for (QWidget* w : k.window->findChildren<QWidget*>())
+            if (w->focusPolicy() != Qt::NoFocus || qobject_cast<QLabel*>(w))
+                QVERIFY2(!w->accessibleName().isEmpty() || !w->isVisible(),
+                         qPrintable(w->metaObject()->className()));
+
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTest::mouseClick(button, Qt::LeftButton);
         QTest::mouseClick(k.window->buttonFor(kTenantB), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(k.flow->state(), State::Showing, kWaitMs);
-        QCOMPARE(k.window->numberText(), QStringLiteral("A 1"));
+        QVERIFY(k.window->showsNumber());
+        QCOMPARE(k.window->numberText(), QStringLiteral("A 3"));
+        QCOMPARE(k.window->numberPage()->accessibleName(),
+                 QStringLiteral("Nomor antrian Anda A 3"));
+        QVERIFY(k.window->noteText().isEmpty());
         QVERIFY(k.printer.waitForTickets(1, kWaitMs));
         QTRY_COMPARE_WITH_TIMEOUT(k.flow->state(), State::Ready, kWaitMs);
+        QVERIFY(!k.window->showsNumber());
         QTest::qWait(kTiming.refreshMs * 2);
         TestServer root;
-        QCOMPARE(tickets(root), QStringList{QStringLiteral("KIOSA 1")});
+        QCOMPARE(tickets(root), (QStringList{QStringLiteral("KIOSA 1"), QStringLiteral("KIOSA 2"),
+                                             QStringLiteral("KIOSA 3")}));
         QCOMPARE(k.printer.tickets().size(), 1);
         const QStringList texts = k.printer.tickets().at(0).texts();
-        QVERIFY2(texts.contains(QStringLiteral("A 001")), qPrintable(texts.join('|')));
+        QVERIFY2(texts.contains(QStringLiteral("A 003")), qPrintable(texts.join('|')));
         QVERIFY(texts.contains(QStringLiteral("Dinas Kependudukan")));
-        QVERIFY(texts.contains(QStringLiteral("0 orang menunggu sebelum Anda")));
-        QTRY_COMPARE_WITH_TIMEOUT(k.window->buttonFor(kTenantA)->text(),
-                                  QStringLiteral("Dinas Kependudukan\n1 menunggu"), kWaitMs);
+        QVERIFY(texts.contains(QStringLiteral("2 orang menunggu sebelum Anda")));
+        QVERIFY(k.printer.tickets().at(0).cut);
+        QTRY_COMPARE_WITH_TIMEOUT(button->text(), QStringLiteral("Dinas Kependudukan\n3 menunggu"),
+                                  kWaitMs);
     }
 
-    void paperOutBeforeAPressIssuesNothing() {
-        Kiosk k(PrinterStandIn::Mode::PaperOut);
+    // A held key: one press, then repeats until it is let go, issue one ticket; a finger
+    // that stays on the button after the number is gone issues nothing more.
+    void aHeldKeyIssuesOneTicket() {
+        Kiosk k;
+        QTRY_COMPARE_WITH_TIMEOUT(k.flow->state(), State::Ready, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(k.window->buttonFor(kTenantB), kWaitMs);
+        QPushButton* button = k.window->buttonFor(kTenantB);
+        button->setFocus();
+        sendKey(button, QEvent::KeyPress, false);
+        for (int i = 0; i < 10; ++i) {
+            sendKey(button, QEvent::KeyRelease, true);
+            sendKey(button, QEvent::KeyPress, true);
+        }
+        sendKey(button, QEvent::KeyRelease, false);
+        QTRY_COMPARE_WITH_TIMEOUT(k.flow->state(), State::Showing, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(k.flow->state(), State::Ready, kWaitMs);
+        k.flow->press(kTenantB);
+        QCOMPARE(k.flow->state(), State::Ready);
+        QVERIFY(k.printer.waitForTickets(1, kWaitMs));
+        QTest::qWait(kTiming.refreshMs * 2);
+        TestServer root;
+        QCOMPARE(tickets(root), QStringList{QStringLiteral("KIOSB 1")});
+        QCOMPARE(k.printer.tickets().size(), 1);
+
+        // Once the guard is over, the next press is a new visitor's.
+        QTest::qWait(kTiming.guardMs);
+        sendKey(button, QEvent::KeyPress, false);
+        sendKey(button, QEvent::KeyRelease, false);
+        QVERIFY(k.printer.waitForTickets(2, kWaitMs));
+        QCOMPARE(tickets(root),
+                 (QStringList{QStringLiteral("KIOSB 1"), QStringLiteral("KIOSB 2")}));
+    }
+
+    void aPrinterThatCannotPrintIssuesNothing_data() {
+        QTest::addColumn<PrinterStandIn::Mode>("mode");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("paper out")
+            << PrinterStandIn::Mode::PaperOut << QStringLiteral("Kertas tiket habis");
+        QTest::newRow("cover open")
+            << PrinterStandIn::Mode::CoverOpen << QStringLiteral("Tutup printer terbuka");
+        QTest::newRow("offline") << PrinterStandIn::Mode::Offline
+                                 << QStringLiteral("Printer tidak siap");
+    }
+    void aPrinterThatCannotPrintIssuesNothing() {
+        QFETCH(PrinterStandIn::Mode, mode);
+        QFETCH(QString, says);
+        Kiosk k(mode);
         QTRY_COMPARE_WITH_TIMEOUT(k.flow->state(), State::PrinterBlocked, kWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(k.window->buttonFor(kTenantA), kWaitMs);
         QCOMPARE(k.window->buttonFor(kTenantA)->text(),
-                 QStringLiteral("Dinas Kependudukan\nKertas tiket habis"));
+                 QStringLiteral("Dinas Kependudukan\n") + says);
+        QVERIFY(!k.window->buttonFor(kTenantA)->isEnabled());
         QTest::mouseClick(k.window->buttonFor(kTenantA), Qt::LeftButton);
         k.flow->press(kTenantA);
         QTest::qWait(kTiming.refreshMs * 3);
         TestServer root;
         QCOMPARE(tickets(root), QStringList());
 
-        // The paper runs out between the last status and the press: asked again, nothing.
+        // Put right, the kiosk finds it by itself. The fault comes back between the last
+        // status and the press: asked again, nothing.
         k.printer.setMode(PrinterStandIn::Mode::Ready);
         QTRY_COMPARE_WITH_TIMEOUT(k.flow->state(), State::Ready, kWaitMs);
-        k.printer.setMode(PrinterStandIn::Mode::PaperOut);
+        QVERIFY(k.window->buttonFor(kTenantA)->isEnabled());
+        k.printer.setMode(mode);
         k.flow->press(kTenantA);
         QTRY_COMPARE_WITH_TIMEOUT(k.flow->state(), State::PrinterBlocked, kWaitMs);
         QCOMPARE(tickets(root), QStringList());
@@ -224,6 +305,11 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(k.flow->state(), State::Ready, kWaitMs);
 
         TestServer::kill();
+        // A kiosk started while the server is away says so, and serves once it is back.
+        Kiosk late;
+        QTRY_COMPARE_WITH_TIMEOUT(late.flow->state(), State::ServerDown, kWaitMs);
+        QCOMPARE(late.window->statusText(), QStringLiteral("Layanan tidak tersedia"));
+        QVERIFY(!late.window->buttonFor(kTenantA));
         QTRY_COMPARE_WITH_TIMEOUT(k.flow->state(), State::ServerDown, kWaitMs);
         QCOMPARE(k.window->statusText(), QStringLiteral("Layanan tidak tersedia"));
         QCOMPARE(k.window->buttonFor(kTenantA)->text(),
@@ -240,6 +326,8 @@ private slots:
 
         TestServer::restart();
         QTRY_COMPARE_WITH_TIMEOUT(k.flow->state(), State::Ready, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(late.flow->state(), State::Ready, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(late.window->buttonFor(kTenantA), kWaitMs);
         QTest::qWait(kTiming.guardMs);
         k.flow->press(kTenantA);
         QTRY_COMPARE_WITH_TIMEOUT(k.flow->state(), State::Showing, kWaitMs);
@@ -283,6 +371,31 @@ private slots:
         QCOMPARE(k.window->numberText(), QStringLiteral("A 3"));
         QCOMPARE(tickets(root), (QStringList{QStringLiteral("KIOSA 1"), QStringLiteral("KIOSA 2"),
                                              QStringLiteral("KIOSA 3")}));
+    }
+
+    // None of the configured tenants is known to the server, or reachable by the account.
+    void noKnownTenantIsSaid() {
+        Kiosk k(PrinterStandIn::Mode::Ready, TestServer::port(),
+                {QStringLiteral("NOSUCH"), kTenantC});
+        QTRY_COMPARE_WITH_TIMEOUT(k.flow->state(), State::Ready, kWaitMs);
+        QTest::qWait(kTiming.refreshMs * 2);
+        QVERIFY(!k.window->buttonFor(kTenantC));
+        QCOMPARE(k.window->statusText(),
+                 QStringLiteral("Belum ada layanan di kios ini. Mohon hubungi petugas."));
+    }
+
+    // KIOS_SCREENSHOT=path writes the screen with its buttons up, for the README.
+    void screenshot() {
+        const QString path = qEnvironmentVariable("KIOS_SCREENSHOT");
+        if (path.isEmpty())
+            QSKIP("KIOS_SCREENSHOT not set");
+        issueBefore(kTenantA, 4);
+        Kiosk k;
+        k.window->setFixedSize(1280, 1024);
+        k.window->setLogo(loadTransparentBitmap(QStringLiteral(KIOS_BUILD_DIR "/image/logo.bmp")));
+        QTRY_VERIFY_WITH_TIMEOUT(k.window->buttonFor(kTenantB), kWaitMs);
+        QTest::qWait(200);
+        QVERIFY(k.window->grab().save(path));
     }
 };
 
