@@ -5,7 +5,7 @@
 #include <QResizeEvent>
 #include <algorithm>
 
-#include "layar/IndonesianDate.h"
+#include "platform/language/IndonesianDate.h"
 #include "platform/widgets/LedDisplay.h"
 
 namespace {

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
+#include "platform/language/IndonesianDate.h"
 #include "printer/EscPos.h"
-#include "printer/IndonesianDate.h"
 #include "printer/PrinterError.h"
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include "EscPosDecoder.h"
 #include "TicketPicture.h"
+#include "platform/language/IndonesianDate.h"
 #include "printer/EscPos.h"
-#include "printer/IndonesianDate.h"
 #include "printer/PrinterError.h"
 #include "printer/PrinterStatus.h"
 #include "printer/TicketLayout.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "printer/IndonesianDate.h"
+#include "platform/language/IndonesianDate.h"
 
 #include <array>
 

@@ -5,7 +5,8 @@
 #include <QString>
 #include <QTime>
 
-// Dates and times as an Indonesian ticket shows them, whatever the system's locale.
+// Dates and times as the hall shows them to visitors (the ticket, the display), in
+// Indonesian whatever the system's locale.
 namespace IndonesianDate {
 
 // "Kamis, 17 Desember 2026".
