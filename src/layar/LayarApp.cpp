@@ -46,7 +46,7 @@ LayarApp::LayarApp(const QString& folder, QObject* parent)
     : QObject(parent),
       m_config(readConfig(folder)),
       m_window(m_config.layar),
-      m_voice(folder + QStringLiteral("/audio")),
+      m_voice(folder + QStringLiteral("/audio"), folder + QStringLiteral("/config/audio")),
       m_relay(m_window, &m_voice) {
     const QPixmap logo(folder + QStringLiteral("/image/logo.bmp"));
     if (!logo.isNull()) {

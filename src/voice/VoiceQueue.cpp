@@ -10,8 +10,11 @@
 
 using SoundOutput::Clip;
 
-VoiceQueue::VoiceQueue(QString audioDir, QObject* parent)
-    : QObject(parent), m_audioDir(std::move(audioDir)), m_worker([this] { run(); }) {}
+VoiceQueue::VoiceQueue(QString audioDir, QString officeAudioDir, QObject* parent)
+    : QObject(parent),
+      m_audioDir(std::move(audioDir)),
+      m_officeAudioDir(std::move(officeAudioDir)),
+      m_worker([this] { run(); }) {}
 
 VoiceQueue::~VoiceQueue() {
     {
@@ -96,8 +99,13 @@ Clip VoiceQueue::clipFor(const CallSpeech::Piece& piece) const {
     if (!piece.fragment) {
         return Synthesizer::speak(piece.text).value_or(Clip{});
     }
-    if (auto recorded = SoundOutput::decode(fragmentPath(m_audioDir, *piece.fragment))) {
-        return std::move(*recorded);
+    for (const QString& dir : {m_officeAudioDir, m_audioDir}) {
+        if (dir.isEmpty()) {
+            continue;
+        }
+        if (auto recorded = SoundOutput::decode(fragmentPath(dir, *piece.fragment))) {
+            return std::move(*recorded);
+        }
     }
     const FragmentSpec& spec = fragmentSpec(*piece.fragment);
     if (spec.kind == FragmentSpec::Kind::Tone) {

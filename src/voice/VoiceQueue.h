@@ -19,13 +19,16 @@ enum class VoiceMode { On, ChimeOnly, Off };
 
 // The hall's voice: calls are announced one at a time, in the order given, on a thread of the
 // queue's own, through the ALSA default device. Nothing here waits for the sound. Each piece
-// plays the fragment file of its name from the audio folder, read when it plays (an office's
-// own recording counts); a fragment that is missing or unreadable, and a piece with no
-// fragment, is synthesised; a missing or unreadable chime plays a short beep.
+// plays the fragment file of its name, read when it plays: the office's own recording from
+// the office folder when there is a readable one, else the one shipped in the audio folder.
+// A fragment that is missing or unreadable in both, and a piece with no fragment, is
+// synthesised; a missing or unreadable chime plays a short beep.
 class VoiceQueue : public QObject {
     Q_OBJECT
 public:
-    explicit VoiceQueue(QString audioDir, QObject* parent = nullptr);
+    // officeAudioDir: the office's recordings, kept apart from the shipped ones so that an
+    // upgrade, which replaces the audio folder, leaves them; empty for none.
+    explicit VoiceQueue(QString audioDir, QString officeAudioDir = {}, QObject* parent = nullptr);
     // Waits for the clip that plays (its length plus two seconds at most); the rest of its
     // call and the calls still queued are dropped.
     ~VoiceQueue() override;
@@ -63,6 +66,7 @@ private:
     SoundOutput::Clip clipFor(const CallSpeech::Piece& piece) const;
 
     const QString m_audioDir;
+    const QString m_officeAudioDir;
     std::atomic<VoiceMode> m_mode{VoiceMode::On};
     std::atomic<int> m_volume{100};
     std::atomic<bool> m_stop{false};

@@ -87,12 +87,23 @@ private slots:
                  qPrintable(rows.join('\n')));
     }
 
-    // A recall is a new call: shown with its mark and announced again, "panggilan ulang" first.
+    // A recall is a new call: shown with its mark and announced again, "panggilan ulang" first,
+    // in the office's own recording from config/audio/, the rest from audio/.
     void aRecallIsAnnouncedAgain() {
         Speaker speaker;
         Recordings recordings;
         LayarFolder folder(recordings.dir());
         folder.writeZoneConfig(*m_zone, m_zone->tenantA());
+        Recordings office;
+        for (const FragmentSpec& f : fragmentTable()) {
+            office.remove(f.fragment);
+        }
+        QList<short> own(1500);
+        for (qsizetype k = 0; k < own.size(); ++k) {
+            own[k] = static_cast<short>(k % 30 < 15 ? 7000 : -7000);
+        }
+        QVERIFY(office.write(Fragment::PanggilanUlang, own));
+        QVERIFY(QFile::link(office.dir(), folder.path() + QStringLiteral("/config/audio")));
         RunningDisplay d(folder.path());
         QVERIFY(d.ready());
         const QString a9 = m_zone->ticket(m_zone->tenantA(), 9);
@@ -110,8 +121,13 @@ private slots:
                      !rows.value(1).endsWith(" | ULANG"),
                  qPrintable(rows.join('\n')));
         QTRY_COMPARE_WITH_TIMEOUT(d.announced, 2, 30000);
-        QCOMPARE(heard(speaker, recordings),
-                 expectedHeard({"A", 9, "2", "", false}) + expectedHeard({"A", 9, "2", "", true}));
+        QStringList expected =
+            expectedHeard({"A", 9, "2", "", false}) + expectedHeard({"A", 9, "2", "", true});
+        const qsizetype ulang = expected.indexOf(QStringLiteral("panggilan-ulang"));
+        QVERIFY(ulang > 0);
+        QVERIFY(sameSound(speaker.clips().value(ulang).data, own));
+        expected[ulang] = QStringLiteral("?");
+        QCOMPARE(heard(speaker, recordings), expected);
     }
 
     // Calls made before the display starts are its starting screen: listed, not announced.

@@ -46,6 +46,7 @@ private slots:
     void volume_data();
     void volume();
     void missingFragmentAndNameAreSynthesised();
+    void officeRecordingsComeFirst();
     void hangingClipIsCut();
     void closingDropsWhatIsQueued();
     void builtFragmentsPlay();
@@ -188,6 +189,41 @@ void VoiceQueueTest::missingFragmentAndNameAreSynthesised() {
     }
     QCOMPARE(identify(clips[1], recordings, 60), QStringLiteral("nomor-antrian"));
     QCOMPARE(identify(clips[5], recordings, 60), QStringLiteral("satu"));
+}
+
+// The office recorded "nomor antrian" again and left an unreadable "satu" beside it, in a
+// folder of its own: its recording plays; the shipped fragments play for every other piece,
+// "satu" included.
+void VoiceQueueTest::officeRecordingsComeFirst() {
+    Speaker speaker;
+    Recordings shipped;
+    Recordings office;
+    QList<short> own(1500);
+    for (qsizetype k = 0; k < own.size(); ++k) {
+        own[k] = static_cast<short>(k % 30 < 15 ? 7000 : -7000);
+    }
+    for (const FragmentSpec& f : fragmentTable()) {
+        office.remove(f.fragment);
+    }
+    QVERIFY(office.write(Fragment::NomorAntrian, own));
+    QFile unreadable(fragmentPath(office.dir(), Fragment::Satu));
+    QVERIFY(unreadable.open(QIODevice::WriteOnly));
+    unreadable.write("RIFF, but not a sound");
+    unreadable.close();
+
+    VoiceQueue queue(shipped.dir(), office.dir());
+    Finished done(queue);
+    queue.announce({"B", 7, "1", "", false});
+    QVERIFY(done.waitFor(1));
+    const QList<Captured> clips = speaker.clips();
+    QStringList heard;
+    for (const Captured& c : clips) {
+        heard << (sameSound(c.data, own) ? QStringLiteral("office") : identify(c, shipped));
+    }
+    QCOMPARE(heard, (QStringList{QStringLiteral("chime"), QStringLiteral("office"),
+                                 QStringLiteral("huruf-b"), QStringLiteral("tujuh"),
+                                 QStringLiteral("silakan-ke"), QStringLiteral("loket"),
+                                 QStringLiteral("satu")}));
 }
 
 // The device hangs on the fourth clip of a call: it is given up after its length plus two
