@@ -191,6 +191,8 @@ void LedDisplayTest::litAreaIsCentred_data() {
     QTest::newRow("desk caption") << QStringLiteral("Loket 1: B-123") << QSize(588, 30);
     QTest::newRow("narrower sign") << QStringLiteral("LOKET") << QSize(301, 30);
     QTest::newRow("taller sign") << QStringLiteral("HH") << QSize(400, 61);
+    // A 2 px pitch, where a dot reaches into the next cell.
+    QTest::newRow("low sign") << QStringLiteral("HH") << QSize(400, 28);
 }
 
 void LedDisplayTest::litAreaIsCentred() {

@@ -171,6 +171,19 @@ bool isLit(const QString& text, int row, int column) {
     return (glyph(text.at(character))[row] >> (kGlyphColumns - 1 - glyphColumn) & 1) != 0;
 }
 
+// One cell of the grid: its dot on black.
+QPixmap dotCell(int pitch, qreal middle, qreal radius, const QColor& colour, qreal ratio) {
+    QPixmap cell(QSize(pitch, pitch) * ratio);
+    cell.setDevicePixelRatio(ratio);
+    cell.fill(Qt::black);
+    QPainter p(&cell);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    p.drawEllipse(QPointF(middle, middle), radius, radius);
+    return cell;
+}
+
 }  // namespace
 
 LedDisplay::LedDisplay(QWidget* parent) : QWidget(parent) {
@@ -219,19 +232,38 @@ void LedDisplay::paintEvent(QPaintEvent*) {
 
 void LedDisplay::renderSign(QPainter& p) const {
     p.fillRect(rect(), Qt::black);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
     const Matrix m(size(), m_caption.size());
     // Round dots a little narrower than the pitch, centred on a pixel so that the middle of
     // every dot shows its colour exactly.
     const qreal radius = m.pitch * 0.36;
+    const qreal middle = m.pitch / 2 + 0.5;
+    const auto cell = [&m](int row, int column) {
+        return m.origin + QPoint(column * m.pitch, row * m.pitch);
+    };
+    const auto lit = [&](int row, int column) {
+        return isLit(m_caption, row - m.textRow, column - m.textColumn);
+    };
+    if (middle + radius <= m.pitch) {
+        // Each dot lies inside its cell, at the same place in every cell (the grid is whole
+        // pixels): each colour's cell is drawn once and copied, a tenth of the cost of
+        // drawing every dot.
+        const qreal ratio = p.device()->devicePixelRatioF();
+        const QPixmap on = dotCell(m.pitch, middle, radius, m_onColor, ratio);
+        const QPixmap off = dotCell(m.pitch, middle, radius, m_offColor, ratio);
+        for (int row = 0; row < m.rows; ++row) {
+            for (int column = 0; column < m.columns; ++column) {
+                p.drawPixmap(cell(row, column), lit(row, column) ? on : off);
+            }
+        }
+        return;
+    }
+    // The smallest pitch: a dot reaches into the next cell, so each is drawn over the others.
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
     for (int row = 0; row < m.rows; ++row) {
         for (int column = 0; column < m.columns; ++column) {
-            const bool lit = isLit(m_caption, row - m.textRow, column - m.textColumn);
-            p.setBrush(lit ? m_onColor : m_offColor);
-            const QPointF centre(m.origin.x() + column * m.pitch + m.pitch / 2 + 0.5,
-                                 m.origin.y() + row * m.pitch + m.pitch / 2 + 0.5);
-            p.drawEllipse(centre, radius, radius);
+            p.setBrush(lit(row, column) ? m_onColor : m_offColor);
+            p.drawEllipse(QPointF(cell(row, column)) + QPointF(middle, middle), radius, radius);
         }
     }
 }
