@@ -7,7 +7,7 @@
 
 Q_LOGGING_CATEGORY(kiosLog, "adminloket.kios")
 
-KiosFlow::KiosFlow(QueueService& service, const KiosSettings& settings, KiosTiming timing,
+KiosFlow::KiosFlow(ServiceOnClient& service, const KiosSettings& settings, KiosTiming timing,
                    PrinterTimeouts timeouts)
     : m_settings(settings),
       m_timing(timing),

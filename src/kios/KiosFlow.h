@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "kios/KiosSettings.h"
-#include "kios/QueueService.h"
+#include "kios/ServiceOnClient.h"
 #include "kios/TakenTicket.h"
 #include "kios/Tenant.h"
 #include "printer/PrinterLink.h"
@@ -42,7 +42,7 @@ public:
     Q_ENUM(State)
 
     // The service must outlive the flow.
-    KiosFlow(QueueService& service, const KiosSettings& settings, KiosTiming timing = {},
+    KiosFlow(ServiceOnClient& service, const KiosSettings& settings, KiosTiming timing = {},
              PrinterTimeouts timeouts = {});
     ~KiosFlow() override;
 

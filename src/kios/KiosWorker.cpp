@@ -3,7 +3,7 @@
 
 #include <exception>
 
-KiosWorker::KiosWorker(QueueService& service, const KiosSettings& settings,
+KiosWorker::KiosWorker(ServiceOnClient& service, const KiosSettings& settings,
                        const PrinterTimeouts& timeouts)
     : m_service(service),
       m_settings(settings),
@@ -29,7 +29,7 @@ void KiosWorker::issue(const QString& tenantId) {
         emit notIssued(true, before, QStringLiteral("printer: %1").arg(stateName(before)));
         return;
     }
-    const QueueService::Issue result = m_service.issue(tenantId);
+    const ServiceOnClient::Issue result = m_service.issue(tenantId);
     if (!result.ticket) {
         emit notIssued(false, before, result.error);
         return;

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "kios/KiosSettings.h"
-#include "kios/QueueService.h"
+#include "kios/ServiceOnClient.h"
 #include "kios/TakenTicket.h"
 #include "kios/Tenant.h"
 #include "printer/PrinterStatus.h"
@@ -18,7 +18,7 @@
 class KiosWorker : public QObject {
     Q_OBJECT
 public:
-    KiosWorker(QueueService& service, const KiosSettings& settings,
+    KiosWorker(ServiceOnClient& service, const KiosSettings& settings,
                const PrinterTimeouts& timeouts);
 
 public slots:
@@ -37,7 +37,7 @@ signals:
 private:
     PrinterState printerState() const;
 
-    QueueService& m_service;
+    ServiceOnClient& m_service;
     KiosSettings m_settings;
     TicketPrinter m_printer;
 };

@@ -31,7 +31,7 @@ ServiceOnClient::ServiceOnClient(const QString& clientLibrary, const ConnectionS
     m_connection.client().apply(settings);
 }
 
-QueueService::Issue ServiceOnClient::issue(const QString& tenantId) {
+ServiceOnClient::Issue ServiceOnClient::issue(const QString& tenantId) {
     Issue result;
     QueueOperation operation(m_connection.client());
     try {
@@ -55,11 +55,8 @@ QueueService::Issue ServiceOnClient::issue(const QString& tenantId) {
 
 QList<Tenant> ServiceOnClient::tenants(const QStringList& ids) {
     QueueOperation operation(m_connection.client());
-    QList<Tenant> tenants;
-    for (const KiosTenant& t : operation->kiosTenants(ids)) {
-        const Tenant tenant{.id = t.id, .name = t.name, .letter = t.letter, .waiting = t.waiting};
-        m_known.insert(t.id, tenant);
-        tenants.append(tenant);
-    }
+    const QList<Tenant> tenants = operation->kiosTenants(ids);
+    for (const Tenant& t : tenants)
+        m_known.insert(t.id, t);
     return tenants;
 }

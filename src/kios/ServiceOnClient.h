@@ -2,21 +2,36 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
+#include <QString>
+#include <optional>
 
-#include "kios/QueueService.h"
+#include "kios/TakenTicket.h"
+#include "kios/Tenant.h"
 #include "queue/ConnectionSettings.h"
 #include "queue/QueueConnection.h"
 
-// The kiosk's queue service on the typed queue client, with a connection of its own: one
-// connection per call, as the desk makes them. Used on the kiosk's worker thread alone.
-class ServiceOnClient : public QueueService {
+// What the kiosk asks of the queue service, on the typed queue client with a connection of
+// its own: one connection per call, as the desk makes them. The flow calls it on its worker
+// thread only, one call at a time.
+class ServiceOnClient {
 public:
+    struct Issue {
+        std::optional<TakenTicket> ticket;  // empty when the request failed
+        QString error;                      // why, for the log
+        // The request may have reached the server (sent, no answer): it is never sent again.
+        bool mayHaveReachedServer = false;
+    };
+
     ServiceOnClient(const QString& clientLibrary, const ConnectionSettings& settings);
 
-    // A request that failed after it was sent is reported as one that may have reached the
-    // server; the client never sends it again (see QueueClient::issue).
-    Issue issue(const QString& tenantId) override;
-    QList<Tenant> tenants(const QStringList& ids) override;
+    // Takes the next number of the tenant. A request that failed after it was sent is
+    // reported as one that may have reached the server; the client never sends it again (see
+    // QueueClient::issue).
+    Issue issue(const QString& tenantId);
+    // The tenants with these ids, in the order given; throws std::exception when the server
+    // cannot be asked.
+    QList<Tenant> tenants(const QStringList& ids);
 
 private:
     QueueConnection m_connection;

@@ -1,12 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QString>
+#include "queue/QueueTypes.h"
 
-// A service of the kiosk's zone, as the buttons show it.
-struct Tenant {
-    QString id;  // tenant_id
-    QString name;
-    QString letter;  // the numbers' letter; empty when the tenant's numbers have none
-    int waiting = 0;
-};
+// A service of the kiosk's zone, as the buttons show it: the row kios_tenant answers.
+using Tenant = ZoneTenant;

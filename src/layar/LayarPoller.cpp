@@ -93,8 +93,8 @@ void LayarPoller::poll() {
         }
         if (m_polls++ % kWaitingEvery == 0) {
             QList<TenantWaiting> tenants;
-            for (const LayarTenant& t : m_db.client().layarWaiting(m_tenants)) {
-                tenants.append({t.tenantId, t.name, t.waiting});
+            for (const ZoneTenant& t : m_db.client().layarWaiting(m_tenants)) {
+                tenants.append({t.id, t.name, t.waiting});
             }
             emit waiting(tenants);
         }

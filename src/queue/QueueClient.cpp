@@ -30,6 +30,16 @@ CalledTicket calledTicket(const DbQuery& q) {
     return {text(q, "ar_id"), text(q, "ar_nomorurut"), text(q, "called_at")};
 }
 
+// The rows of kios_tenant and layar_tunggu, which answer the same columns.
+QList<ZoneTenant> zoneTenants(DbQuery& q) {
+    QList<ZoneTenant> tenants;
+    for (q.first(); !q.eof(); q.next()) {
+        tenants.append({text(q, "tenant_id"), text(q, "tenant_nama"), text(q, "tenant_huruf"),
+                        q.fieldInt(QStringLiteral("sisa_antrian"))});
+    }
+    return tenants;
+}
+
 }  // namespace
 
 QueueClient::QueueClient(DbConnection& connection, DbQuery& query)
@@ -142,16 +152,9 @@ IssuedTicket QueueClient::issue(const QString& tenant) {
 
 // The kiosk's calls.
 
-QList<KiosTenant> QueueClient::kiosTenants(const QStringList& tenantIds) {
+QList<ZoneTenant> QueueClient::kiosTenants(const QStringList& tenantIds) {
     const Call call{"Call `kios_tenant`(:vTenants)", {tenantIds.join(QLatin1Char(','))}};
-    return run(call, [](DbQuery& q) {
-        QList<KiosTenant> tenants;
-        for (q.first(); !q.eof(); q.next()) {
-            tenants.append({text(q, "tenant_id"), text(q, "tenant_nama"), text(q, "tenant_huruf"),
-                            q.fieldInt(QStringLiteral("sisa_antrian"))});
-        }
-        return tenants;
-    });
+    return run(call, zoneTenants);
 }
 
 // The hall display's calls.
@@ -169,14 +172,7 @@ QList<LayarCall> QueueClient::layarCalls(const QString& tenants, const QString& 
     });
 }
 
-QList<LayarTenant> QueueClient::layarWaiting(const QString& tenants) {
+QList<ZoneTenant> QueueClient::layarWaiting(const QString& tenants) {
     const Call call{"Call `layar_tunggu`(:vTenants)", {tenants}};
-    return run(call, [](DbQuery& q) {
-        QList<LayarTenant> out;
-        for (q.first(); !q.eof(); q.next()) {
-            out.append({text(q, "tenant_id"), text(q, "tenant_nama"), text(q, "tenant_huruf"),
-                        q.fieldInt(QStringLiteral("sisa_antrian"))});
-        }
-        return out;
-    });
+    return run(call, zoneTenants);
 }

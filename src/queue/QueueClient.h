@@ -68,7 +68,7 @@ public:
 
     // kios_tenant: the tenants of these ids that the account may reach, in the order given;
     // an unknown or unreachable id is left out.
-    QList<KiosTenant> kiosTenants(const QStringList& tenantIds);
+    QList<ZoneTenant> kiosTenants(const QStringList& tenantIds);
 
     // Whether the last call was sent again after an answer without an error code, so that an
     // earlier attempt may have done its work too (a call then stands twice, as a recall).
@@ -80,7 +80,7 @@ public:
     // latest 200 at most, oldest first.
     QList<LayarCall> layarCalls(const QString& tenants, const QString& since);
     // layar_tunggu: the zone's tenants in the order listed, with today's waiting counts.
-    QList<LayarTenant> layarWaiting(const QString& tenants);
+    QList<ZoneTenant> layarWaiting(const QString& tenants);
 
 private:
     enum class Answer { Rows, Nothing };

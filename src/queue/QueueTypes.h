@@ -48,10 +48,8 @@ struct IssuedTicket {
     int waiting = 0;  // sisa_antrian: the tickets waiting with this one, itself included
 };
 
-// The kiosk's types.
-
-// A tenant of a kiosk's zone (kios_tenant).
-struct KiosTenant {
+// A tenant of a kiosk's or a display's zone (kios_tenant, layar_tunggu).
+struct ZoneTenant {
     QString id;       // tenant_id
     QString name;     // tenant_nama
     QString letter;   // tenant_huruf: the letter before its numbers, empty for none
@@ -71,12 +69,4 @@ struct LayarCall {
     QString recall;      // ap_recall: "1" for a recall
     QString calledAt;    // called_at: "YYYY-MM-DD hh:mm:ss.ffffff", the server's clock
     QString serverTime;  // sekarang: the server's clock when it answered, as called_at
-};
-
-// One tenant of the display's zone and how many of its tickets wait today (layar_tunggu).
-struct LayarTenant {
-    QString tenantId;  // tenant_id
-    QString name;      // tenant_nama
-    QString letter;    // tenant_huruf
-    int waiting = 0;   // sisa_antrian
 };

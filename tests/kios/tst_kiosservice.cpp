@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The kiosk on real parts: the real queue service on a MariaDB server of this test's own
-// (it is killed and started again), the kiosk's QueueService on the queue client, its flow
+// (it is killed and started again), the kiosk's ServiceOnClient on the queue client, its flow
 // and screen on real widgets (taps, a held key, what a screen reader reads), and the
 // stand-in ESC/POS printer on loopback (paper out, cover open, gone in the middle).
 #include <QtTest>
@@ -95,8 +95,8 @@ private slots:
         QCOMPARE(tenants[1].id, kTenantA);
         QCOMPARE(tenants[1].waiting, 0);
 
-        const QueueService::Issue first = service.issue(kTenantA);
-        const QueueService::Issue second = service.issue(kTenantA);
+        const ServiceOnClient::Issue first = service.issue(kTenantA);
+        const ServiceOnClient::Issue second = service.issue(kTenantA);
         QVERIFY2(first.ticket && second.ticket, qPrintable(first.error + second.error));
         QCOMPARE(first.ticket->label(), QStringLiteral("A 1"));
         QCOMPARE(first.ticket->tenantName, QStringLiteral("Dinas Kependudukan"));
@@ -113,7 +113,7 @@ private slots:
             QStringLiteral("UPDATE antrian SET ar_status = 'called', ar_loket = '1', "
                            "called_at = NOW(6) WHERE tenant_id = 'KIOSA' AND "
                            "ar_nomorurut = 1"));
-        const QueueService::Issue third = service.issue(kTenantA);
+        const ServiceOnClient::Issue third = service.issue(kTenantA);
         QVERIFY(third.ticket);
         QCOMPARE(third.ticket->number, 3);
         QCOMPARE(third.ticket->waitingBefore, 1);
@@ -128,7 +128,7 @@ private slots:
         QCOMPARE(tenants.size(), 1);
         QCOMPARE(tenants[0].id, kTenantA);
 
-        const QueueService::Issue refused = service.issue(kTenantB);
+        const ServiceOnClient::Issue refused = service.issue(kTenantB);
         QVERIFY(!refused.ticket);
         QVERIFY2(refused.error.contains(QStringLiteral("unknown tenant")),
                  qPrintable(refused.error));
@@ -319,7 +319,7 @@ private slots:
         // Refused before anything was sent: known not to have issued anything.
         {
             ServiceOnClient service(clientLibrary(), connection(TestServer::port()));
-            const QueueService::Issue refused = service.issue(kTenantA);
+            const ServiceOnClient::Issue refused = service.issue(kTenantA);
             QVERIFY(!refused.ticket);
             QVERIFY2(!refused.mayHaveReachedServer, qPrintable(refused.error));
         }
@@ -344,7 +344,7 @@ private slots:
         {
             ServiceOnClient service(clientLibrary(), connection(relay.port()));
             relay.arm(true);
-            const QueueService::Issue lost = service.issue(kTenantA);
+            const ServiceOnClient::Issue lost = service.issue(kTenantA);
             QCOMPARE(relay.dropped(), 1);
             QVERIFY(!lost.ticket);
             QVERIFY2(lost.mayHaveReachedServer, qPrintable(lost.error));

@@ -69,9 +69,9 @@ private slots:
         z.ticket(z.tenantB(), 21);
         z.ticket(z.tenantB(), 22);
         QueueClient& c = m_db->client();
-        const QList<LayarTenant> t = c.layarWaiting(z.tenantB() + "," + z.tenantA());
+        const QList<ZoneTenant> t = c.layarWaiting(z.tenantB() + "," + z.tenantA());
         QCOMPARE(t.size(), 2);
-        QCOMPARE(t.at(0).tenantId, z.tenantB());
+        QCOMPARE(t.at(0).id, z.tenantB());
         QCOMPARE(t.at(0).name, z.nameB());
         QCOMPARE(t.at(0).letter, QStringLiteral("B"));
         const int waitingB = z.root()
@@ -81,7 +81,7 @@ private slots:
                                  .toInt();
         QCOMPARE(t.at(0).waiting, waitingB);
         QVERIFY(waitingB >= 2);
-        QCOMPARE(t.at(1).tenantId, z.tenantA());
+        QCOMPARE(t.at(1).id, z.tenantA());
     }
 
     // An account listed with tenant A alone gets neither B's calls nor its count, whatever
@@ -97,9 +97,9 @@ private slots:
         for (const LayarCall& call : c.layarCalls(zone, QString())) {
             QCOMPARE(call.tenantId, z.tenantA());
         }
-        const QList<LayarTenant> t = c.layarWaiting(zone);
+        const QList<ZoneTenant> t = c.layarWaiting(zone);
         QCOMPARE(t.size(), 1);
-        QCOMPARE(t.at(0).tenantId, z.tenantA());
+        QCOMPARE(t.at(0).id, z.tenantA());
 
         try {
             QueueOperation op(c);
