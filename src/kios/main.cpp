@@ -6,7 +6,6 @@
 #include <QCommandLineParser>
 #include <QFileInfo>
 #include <QLabel>
-#include <QScreen>
 #include <cstdio>
 #include <memory>
 
@@ -18,6 +17,7 @@
 #include "platform/errors/DeskError.h"
 #include "platform/services/Paths.h"
 #include "platform/widgets/Bitmap.h"
+#include "platform/widgets/Placement.h"
 #include "queue/ConnectionSettings.h"
 #include "settings/IniFile.h"
 #include "settings/Provisioning.h"
@@ -31,10 +31,7 @@ void show(QWidget& window, bool windowed) {
         window.resize(1024, 768);
         window.show();
     } else {
-        // A kiosk often runs on a bare X server, where no window manager would carry out
-        // the full-screen request: the window takes the whole screen itself as well.
-        window.setGeometry(window.screen()->geometry());
-        window.showFullScreen();
+        showOnWholeScreen(window);
     }
     window.activateWindow();
 }

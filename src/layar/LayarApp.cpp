@@ -4,10 +4,10 @@
 #include <QIcon>
 #include <QLoggingCategory>
 #include <QPixmap>
-#include <QScreen>
 
 #include "layar/LayarPoller.h"
 #include "platform/errors/DeskError.h"
+#include "platform/widgets/Placement.h"
 #include "settings/IniFile.h"
 #include "settings/Provisioning.h"
 
@@ -106,10 +106,7 @@ void LayarApp::show(bool windowed) {
     if (windowed) {
         m_window.show();
     } else {
-        // The whole screen also where no window manager takes the full-screen request (a
-        // TV's PC may run the display alone on its X server).
-        m_window.setGeometry(m_window.screen()->geometry());
-        m_window.showFullScreen();
+        showOnWholeScreen(m_window);
     }
 }
 

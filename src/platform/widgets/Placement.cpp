@@ -22,3 +22,10 @@ void centreOn(QWidget& window, const QWidget& owner) {
     frame.moveCenter(owner.frameGeometry().center());
     window.move(frame.topLeft());
 }
+
+void showOnWholeScreen(QWidget& window) {
+    if (const QScreen* screen = window.screen()) {
+        window.setGeometry(screen->geometry());
+    }
+    window.showFullScreen();
+}

@@ -7,3 +7,7 @@ class QWidget;
 // window.
 void centreOnScreen(QWidget& window);
 void centreOn(QWidget& window, const QWidget& owner);
+
+// Shows the window over the whole of its screen, also where no window manager carries out
+// the full-screen request (a hall PC may run one program alone on a bare X server).
+void showOnWholeScreen(QWidget& window);
