@@ -105,18 +105,15 @@ std::optional<QueueState> QueueClient::check(const QString& tenant) {
         if (q.recordCount() < 1) {
             return std::nullopt;
         }
-        return QueueState{q.fieldInt(QStringLiteral("sisa_antrian")),
-                          text(q, "sisa_antrian"),
-                          text(q, "ar_id"),
-                          text(q, "ar_nomorurut"),
-                          text(q, "terakhir_dipanggil"),
+        return QueueState{q.fieldInt(QStringLiteral("sisa_antrian")), text(q, "sisa_antrian"),
+                          text(q, "ar_id"), text(q, "terakhir_dipanggil"),
                           text(q, "siap_dipanggil")};
     });
 }
 
-CalledTicket QueueClient::call(const QString& ticketId, const QString& loket) {
-    const Call call{"Call `admloket_call_new`(:vID, :vLoket)", {ticketId, loket}};
-    return run(call, calledTicket);
+void QueueClient::call(const QString& ticketId, const QString& loket) {
+    const Call call{"Call `admloket_call_new`(:vID, :vLoket)", {ticketId, loket}, Answer::Nothing};
+    run(call, [](const DbQuery&) {});
 }
 
 QList<CalledTicket> QueueClient::called(const QString& tenant) {

@@ -53,8 +53,10 @@ public:
     // admloket_notyetcalled_cek: the tenant's queue today; nothing when nobody waits.
     std::optional<QueueState> check(const QString& tenant);
     // admloket_call_new: calls the ticket to the counter (again, as a recall, when this
-    // counter called it before). The server refuses another counter's visitor.
-    CalledTicket call(const QString& ticketId, const QString& loket);
+    // counter called it before). The server refuses another counter's visitor. Services
+    // answer this call in their own ways (a row count, the called ticket, nothing): only
+    // whether it failed counts, and nothing of the answer is read.
+    void call(const QString& ticketId, const QString& loket);
     // antrian_called: the tenant's tickets called today, the latest call first.
     QList<CalledTicket> called(const QString& tenant);
     // user_cek_sandi: the account's current password; empty when the account is unknown.
@@ -83,6 +85,8 @@ public:
     QList<ZoneTenant> layarWaiting(const QString& tenants);
 
 private:
+    // Rows: the call must answer a result set, which is read. Nothing: whatever it answers,
+    // result sets or none, is drained unread.
     enum class Answer { Rows, Nothing };
     // One call: the call text with a `:name` for each value, the values in that order.
     struct Call {

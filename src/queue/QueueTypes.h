@@ -28,13 +28,11 @@ struct QueueState {
     int waiting = 0;      // sisa_antrian as a number (empty reads as 0)
     QString waitingText;  // sisa_antrian as sent
     QString readyId;      // ar_id of the ticket ready to be called
-    QString readyNumber;  // ar_nomorurut of that ticket
     QString lastCalled;   // terakhir_dipanggil: the number called last, "-" for none
     QString ready;        // siap_dipanggil: the number ready to be called
 };
 
-// A ticket called to a counter (admloket_call_new), or one row of the called list
-// (antrian_called).
+// One row of the tenant's called list (antrian_called).
 struct CalledTicket {
     QString id;        // ar_id
     QString number;    // ar_nomorurut

@@ -64,8 +64,8 @@ DeskOperation checkOf(const QString& tenant) {
 
 DeskOperation callOf(const QString& ticketId, const QString& loket) {
     return [ticketId, loket](QueueClient& client) {
-        const CalledTicket ticket = client.call(ticketId, loket);
-        return QList<QStringList>{{ticket.id, ticket.number}};
+        client.call(ticketId, loket);
+        return QList<QStringList>{};
     };
 }
 

@@ -42,7 +42,7 @@ DeskReply deskCall(const QList<QByteArray>& addresses, const DeskOperation& oper
 // The operations the cluster's desks and kiosks make, as rows.
 // The check: one row (sisa_antrian, ar_id) while visitors wait, none otherwise.
 DeskOperation checkOf(const QString& tenant);
-// A call of the ticket to the counter: one row (ar_id, ar_nomorurut).
+// A call of the ticket to the counter: no rows; only whether it failed counts.
 DeskOperation callOf(const QString& ticketId, const QString& loket);
 // The called list: a row (ar_id, ar_nomorurut) for each ticket.
 DeskOperation calledOf(const QString& tenant);

@@ -104,12 +104,14 @@ void TestQueueClient::queueIsCheckedCalledAndListed() {
         QVERIFY(before);
         QCOMPARE(before->waiting, 3);
         QCOMPARE(before->waitingText, QStringLiteral("3"));
-        QCOMPARE(before->readyNumber, QStringLiteral("1"));
         QCOMPARE(before->ready, QStringLiteral("1"));
         QCOMPARE(before->lastCalled, QStringLiteral("-"));
         QVERIFY(!before->readyId.isEmpty());
 
-        const CalledTicket called = operation->call(before->readyId, op.loket);
+        operation->call(before->readyId, op.loket);
+        const QList<CalledTicket> first = operation->called(op.tenant);
+        QCOMPARE(first.size(), 1);
+        const CalledTicket called = first.first();
         QCOMPARE(called.id, before->readyId);
         QCOMPARE(called.number, QStringLiteral("1"));
         QVERIFY(!called.calledAt.isEmpty());
