@@ -33,6 +33,12 @@ SET SESSION sql_mode = 'STRICT_ALL_TABLES,ERROR_FOR_DIVISION_BY_ZERO,NO_AUTO_CRE
 
 DELIMITER ;;
 
+-- ---------------------------------------------------------------------------------------
+-- Shared by every program's procedures: the account's binding to tenants, the zones'
+-- tenant lists, the writers' retry rule and the daily summary (antrian_hari) with the
+-- triggers that keep it in step. None of these is granted to the clients.
+-- ---------------------------------------------------------------------------------------
+
 -- The name the tenant listing (desk_account_tenant) is keyed on: the user name the client
 -- signed in with, the part of USER() before its last '@' (CURRENT_USER() names the definer
 -- inside these DEFINER routines). That claimed name is the authenticated account's only when
@@ -103,6 +109,132 @@ CREATE PROCEDURE desk_retry_pause(IN pAttempt INT)
 BEGIN
     DO SLEEP(RAND() * 0.002 * pAttempt);
 END;;
+
+-- A zone's tenant list as the hall's procedures match it with FIND_IN_SET: ids separated by
+-- commas, blanks (spaces, tabs, line ends) around an id ignored, the order kept. A list over
+-- 2000 characters, or none, is refused before anything else is done with it, in the words of
+-- the procedure that was called (pCaller). Splits with plain string functions: a regular
+-- expression's replace grows with the square of a long list.
+DROP FUNCTION IF EXISTS desk_tenant_list;;
+CREATE FUNCTION desk_tenant_list(
+    pTenants MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci,
+    pCaller  VARCHAR(64))
+    RETURNS VARCHAR(2000) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci
+    DETERMINISTIC
+    NO SQL
+    SQL SECURITY DEFINER
+BEGIN
+    DECLARE v_rest VARCHAR(2001) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci;
+    DECLARE v_item VARCHAR(2000) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci;
+    DECLARE v_list VARCHAR(2000) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci DEFAULT NULL;
+    DECLARE v_message VARCHAR(200);
+
+    IF pTenants IS NULL OR CHAR_LENGTH(pTenants) > 2000 THEN
+        SET v_message = CONCAT(pCaller, ': the tenant list must be at most 2000 characters');
+        SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = v_message;
+    END IF;
+    SET v_rest = CONCAT(REPLACE(REPLACE(REPLACE(pTenants, '\t', ' '), '\r', ' '), '\n', ' '), ',');
+    WHILE v_rest <> '' DO
+        SET v_item = SUBSTRING_INDEX(v_rest, ',', 1);
+        SET v_rest = SUBSTRING(v_rest, CHAR_LENGTH(v_item) + 2);
+        SET v_list = IF(v_list IS NULL, TRIM(v_item), CONCAT(v_list, ',', TRIM(v_item)));
+    END WHILE;
+    RETURN v_list;
+END;;
+
+-- The tenants of a hall program's zone (pList from desk_tenant_list), in the order listed,
+-- each with tenant_id, tenant_nama, tenant_huruf (the letter of its numbers, '' for none) and
+-- sisa_antrian (tickets waiting today, 0 when none): one key read of antrian_hari per tenant.
+-- An id that names no tenant, or one the account may not reach, gives no row. Answers
+-- kios_tenant and layar_tunggu; not granted to the clients.
+DROP PROCEDURE IF EXISTS desk_zone_tenants;;
+CREATE PROCEDURE desk_zone_tenants(
+    IN pList VARCHAR(2000) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci)
+    READS SQL DATA
+    SQL SECURITY DEFINER
+BEGIN
+    SELECT t.tenant_id, t.tenant_nama, t.tenant_huruf, COALESCE(h.sisa_antrian, 0) AS sisa_antrian
+      FROM tenant t
+      LEFT JOIN antrian_hari h ON h.tenant_id = t.tenant_id AND h.ar_tanggal = CURDATE()
+     WHERE FIND_IN_SET(t.tenant_id, pList) > 0 AND desk_may_reach(t.tenant_id)
+     ORDER BY FIND_IN_SET(t.tenant_id, pList);
+END;;
+
+-- Recounts a tenant's queue of a day into antrian_hari from antrian. The summary row is
+-- locked (created when missing) before antrian is read, so of two transactions changing the
+-- same queue the later one counts after the earlier one has committed; the reads themselves
+-- take no locks. That holds for a READ COMMITTED transaction (the writing procedures of this
+-- file) and for one whose first plain read of antrian comes here; a REPEATABLE READ one that
+-- read antrian earlier keeps its older snapshot. Called by the writing procedures and the
+-- triggers below, never by the desks.
+DROP PROCEDURE IF EXISTS antrian_hari_refresh;;
+CREATE PROCEDURE antrian_hari_refresh(
+    IN pTenant VARCHAR(20) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci,
+    IN pDay    DATE)
+    MODIFIES SQL DATA
+    SQL SECURITY DEFINER
+BEGIN
+    DECLARE v_sisa INT UNSIGNED;
+    DECLARE v_siap_id BIGINT UNSIGNED;
+    DECLARE v_siap_nomor INT UNSIGNED;
+    DECLARE v_terakhir INT UNSIGNED;
+    -- A lookup that finds nothing leaves its variables NULL.
+    DECLARE CONTINUE HANDLER FOR NOT FOUND BEGIN END;
+
+    INSERT INTO antrian_hari (tenant_id, ar_tanggal) VALUES (pTenant, pDay)
+        ON DUPLICATE KEY UPDATE sisa_antrian = sisa_antrian;
+    SELECT COUNT(*) INTO v_sisa
+      FROM antrian
+     WHERE tenant_id = pTenant AND ar_tanggal = pDay AND ar_status = 'waiting';
+    SELECT ar_id, ar_nomorurut INTO v_siap_id, v_siap_nomor
+      FROM antrian
+     WHERE tenant_id = pTenant AND ar_tanggal = pDay AND ar_status = 'waiting'
+     ORDER BY ar_nomorurut
+     LIMIT 1;
+    SELECT ar_nomorurut INTO v_terakhir
+      FROM antrian
+     WHERE tenant_id = pTenant AND ar_tanggal = pDay AND ar_status = 'called'
+     ORDER BY called_at DESC, ar_nomorurut DESC
+     LIMIT 1;
+    UPDATE antrian_hari
+       SET sisa_antrian = v_sisa, siap_id = v_siap_id, siap_nomor = v_siap_nomor,
+           terakhir_nomor = v_terakhir
+     WHERE tenant_id = pTenant AND ar_tanggal = pDay;
+END;;
+
+-- Every change to a ticket of today or later recounts its queue (both queues when a
+-- ticket moves). Earlier days are left alone: no desk asks for them, and loading history
+-- stays cheap. A change made by the writing procedures (@antrian_hari_by_caller set) is
+-- recounted by them instead.
+CREATE OR REPLACE TRIGGER antrian_hari_insert AFTER INSERT ON antrian FOR EACH ROW
+BEGIN
+    IF NEW.ar_tanggal >= CURDATE() AND @antrian_hari_by_caller IS NULL THEN
+        CALL antrian_hari_refresh(NEW.tenant_id, NEW.ar_tanggal);
+    END IF;
+END;;
+
+CREATE OR REPLACE TRIGGER antrian_hari_update AFTER UPDATE ON antrian FOR EACH ROW
+BEGIN
+    IF NEW.ar_tanggal >= CURDATE() AND @antrian_hari_by_caller IS NULL THEN
+        CALL antrian_hari_refresh(NEW.tenant_id, NEW.ar_tanggal);
+    END IF;
+    IF OLD.ar_tanggal >= CURDATE() AND @antrian_hari_by_caller IS NULL
+       AND (OLD.tenant_id <> NEW.tenant_id OR OLD.ar_tanggal <> NEW.ar_tanggal) THEN
+        CALL antrian_hari_refresh(OLD.tenant_id, OLD.ar_tanggal);
+    END IF;
+END;;
+
+CREATE OR REPLACE TRIGGER antrian_hari_delete AFTER DELETE ON antrian FOR EACH ROW
+BEGIN
+    IF OLD.ar_tanggal >= CURDATE() THEN
+        CALL antrian_hari_refresh(OLD.tenant_id, OLD.ar_tanggal);
+    END IF;
+END;;
+
+-- ---------------------------------------------------------------------------------------
+-- The counter desk (adminloket). Its account may EXECUTE these six (desk_account.sql,
+-- @desk_role = 'desk').
+-- ---------------------------------------------------------------------------------------
 
 -- One row with the account's name, tenant and counter when the login is good; no row otherwise.
 DROP PROCEDURE IF EXISTS login_cek;;
@@ -348,6 +480,11 @@ BEGIN
     SET SESSION innodb_lock_wait_timeout = v_lock_wait;
 END;;
 
+-- ---------------------------------------------------------------------------------------
+-- The ticket kiosk (ambilantrian). Its account may EXECUTE antrian_ambil and kios_tenant
+-- (@desk_role = 'kios'); the demo and the tests issue tickets with antrian_ambil too.
+-- ---------------------------------------------------------------------------------------
+
 -- Issues the next ticket of today for a tenant (kiosk, demo simulator, tests). The tenant's
 -- row lock serialises concurrent issues; the unique key backs it up. A tenant the account may
 -- not reach is an unknown tenant.
@@ -436,135 +573,24 @@ BEGIN
     SELECT v_id AS ar_id, v_nomor AS ar_nomorurut, v_waiting AS sisa_antrian;
 END;;
 
--- Recounts a tenant's queue of a day into antrian_hari from antrian. The summary row is
--- locked (created when missing) before antrian is read, so of two transactions changing the
--- same queue the later one counts after the earlier one has committed; the reads themselves
--- take no locks. That holds for a READ COMMITTED transaction (the writing procedures of this
--- file) and for one whose first plain read of antrian comes here; a REPEATABLE READ one that
--- read antrian earlier keeps its older snapshot. Called by the writing procedures and the
--- triggers below, never by the desks.
-DROP PROCEDURE IF EXISTS antrian_hari_refresh;;
-CREATE PROCEDURE antrian_hari_refresh(
-    IN pTenant VARCHAR(20) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci,
-    IN pDay    DATE)
-    MODIFIES SQL DATA
-    SQL SECURITY DEFINER
-BEGIN
-    DECLARE v_sisa INT UNSIGNED;
-    DECLARE v_siap_id BIGINT UNSIGNED;
-    DECLARE v_siap_nomor INT UNSIGNED;
-    DECLARE v_terakhir INT UNSIGNED;
-    -- A lookup that finds nothing leaves its variables NULL.
-    DECLARE CONTINUE HANDLER FOR NOT FOUND BEGIN END;
-
-    INSERT INTO antrian_hari (tenant_id, ar_tanggal) VALUES (pTenant, pDay)
-        ON DUPLICATE KEY UPDATE sisa_antrian = sisa_antrian;
-    SELECT COUNT(*) INTO v_sisa
-      FROM antrian
-     WHERE tenant_id = pTenant AND ar_tanggal = pDay AND ar_status = 'waiting';
-    SELECT ar_id, ar_nomorurut INTO v_siap_id, v_siap_nomor
-      FROM antrian
-     WHERE tenant_id = pTenant AND ar_tanggal = pDay AND ar_status = 'waiting'
-     ORDER BY ar_nomorurut
-     LIMIT 1;
-    SELECT ar_nomorurut INTO v_terakhir
-      FROM antrian
-     WHERE tenant_id = pTenant AND ar_tanggal = pDay AND ar_status = 'called'
-     ORDER BY called_at DESC, ar_nomorurut DESC
-     LIMIT 1;
-    UPDATE antrian_hari
-       SET sisa_antrian = v_sisa, siap_id = v_siap_id, siap_nomor = v_siap_nomor,
-           terakhir_nomor = v_terakhir
-     WHERE tenant_id = pTenant AND ar_tanggal = pDay;
-END;;
-
--- Every change to a ticket of today or later recounts its queue (both queues when a
--- ticket moves). Earlier days are left alone: no desk asks for them, and loading history
--- stays cheap. A change made by the procedures above (@antrian_hari_by_caller set) is
--- recounted by them instead.
-CREATE OR REPLACE TRIGGER antrian_hari_insert AFTER INSERT ON antrian FOR EACH ROW
-BEGIN
-    IF NEW.ar_tanggal >= CURDATE() AND @antrian_hari_by_caller IS NULL THEN
-        CALL antrian_hari_refresh(NEW.tenant_id, NEW.ar_tanggal);
-    END IF;
-END;;
-
-CREATE OR REPLACE TRIGGER antrian_hari_update AFTER UPDATE ON antrian FOR EACH ROW
-BEGIN
-    IF NEW.ar_tanggal >= CURDATE() AND @antrian_hari_by_caller IS NULL THEN
-        CALL antrian_hari_refresh(NEW.tenant_id, NEW.ar_tanggal);
-    END IF;
-    IF OLD.ar_tanggal >= CURDATE() AND @antrian_hari_by_caller IS NULL
-       AND (OLD.tenant_id <> NEW.tenant_id OR OLD.ar_tanggal <> NEW.ar_tanggal) THEN
-        CALL antrian_hari_refresh(OLD.tenant_id, OLD.ar_tanggal);
-    END IF;
-END;;
-
-CREATE OR REPLACE TRIGGER antrian_hari_delete AFTER DELETE ON antrian FOR EACH ROW
-BEGIN
-    IF OLD.ar_tanggal >= CURDATE() THEN
-        CALL antrian_hari_refresh(OLD.tenant_id, OLD.ar_tanggal);
-    END IF;
-END;;
-
--- Recounts every queue of today and later, so that antrian_hari is right after an upgrade,
--- a TRUNCATE or a load that bypassed the triggers.
-BEGIN NOT ATOMIC
-    DECLARE v_done BOOL DEFAULT FALSE;
-    DECLARE v_tenant VARCHAR(20) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci;
-    DECLARE v_day DATE;
-    DECLARE queues CURSOR FOR
-        SELECT tenant_id, ar_tanggal FROM antrian WHERE ar_tanggal >= CURDATE()
-        UNION
-        SELECT tenant_id, ar_tanggal FROM antrian_hari WHERE ar_tanggal >= CURDATE();
-    DECLARE CONTINUE HANDLER FOR NOT FOUND SET v_done = TRUE;
-    OPEN queues;
-    recount: LOOP
-        FETCH queues INTO v_tenant, v_day;
-        IF v_done THEN
-            LEAVE recount;
-        END IF;
-        CALL antrian_hari_refresh(v_tenant, v_day);
-    END LOOP;
-    CLOSE queues;
-END;;
-
--- ---------------------------------------------------------------------------------------
--- The ticket kiosk (ambilantrian). Its account may EXECUTE antrian_ambil and kios_tenant.
-
--- The tenants of a kiosk's zone: vTenants lists their ids, comma-separated (blanks around an
--- id are ignored). One row per listed tenant the account may reach, in the order listed:
--- tenant_id, tenant_nama, tenant_huruf (the letter of its numbers, '' for none) and
--- sisa_antrian (tickets waiting today). An id that names no tenant, or one the account may
--- not reach, gives no row. Reads only.
+-- The tenants of a kiosk's zone: vTenants lists their ids (desk_tenant_list). One row per
+-- listed tenant the account may reach, in the order listed (desk_zone_tenants). Reads only.
 DROP PROCEDURE IF EXISTS kios_tenant;;
 CREATE PROCEDURE kios_tenant(
     IN vTenants MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci)
     READS SQL DATA
     SQL SECURITY DEFINER
 BEGIN
-    DECLARE v_list MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci
-        DEFAULT REGEXP_REPLACE(COALESCE(vTenants, ''), '[[:space:]]*,[[:space:]]*', ',');
-    SET v_list = TRIM(v_list);
-    SELECT t.tenant_id, t.tenant_nama, t.tenant_huruf,
-           COALESCE(h.sisa_antrian, 0) AS sisa_antrian
-      FROM tenant t
-      LEFT JOIN antrian_hari h ON h.tenant_id = t.tenant_id AND h.ar_tanggal = CURDATE()
-     WHERE FIND_IN_SET(t.tenant_id, v_list) > 0 AND desk_may_reach(t.tenant_id)
-     ORDER BY FIND_IN_SET(t.tenant_id, v_list);
+    CALL desk_zone_tenants(desk_tenant_list(vTenants, 'kios_tenant'));
 END;;
-
-DELIMITER ;
 
 -- ---------------------------------------------------------------------------------------
 -- The hall display (layarantrian). Read-only; its account may EXECUTE these two alone
--- (desk_account.sql with @desk_role = 'layar'). A display polls them every 250 to 300 ms on
--- one connection that stays open, so the server keeps their routines loaded between polls.
--- vTenants is the zone: tenant ids separated by commas (blanks ignored), matched as a list
--- with FIND_IN_SET, never made into SQL text. A tenant the account may not reach is left out
--- before any of its rows is read.
+-- (@desk_role = 'layar'). A display polls them every 250 to 300 ms on one connection that
+-- stays open, so the server keeps their routines loaded between polls. vTenants is the
+-- zone (desk_tenant_list), matched as a list with FIND_IN_SET, never made into SQL text. A
+-- tenant the account may not reach is left out before any of its rows is read.
 -- ---------------------------------------------------------------------------------------
-DELIMITER ;;
 
 -- Every call and recall of the zone made at or after vSince ('YYYY-MM-DD hh:mm:ss' with up to
 -- six decimals; empty for the start of today), at most the latest 200, oldest first (time,
@@ -579,15 +605,11 @@ CREATE PROCEDURE layar_panggilan(
     READS SQL DATA
     SQL SECURITY DEFINER
 BEGIN
-    DECLARE v_list VARCHAR(2000) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci;
+    DECLARE v_list VARCHAR(2000) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci
+        DEFAULT desk_tenant_list(vTenants, 'layar_panggilan');
     DECLARE v_since DATETIME(6);
     DECLARE v_now VARCHAR(26) DEFAULT DATE_FORMAT(NOW(6), '%Y-%m-%d %H:%i:%s.%f');
 
-    IF vTenants IS NULL OR CHAR_LENGTH(vTenants) > 2000 THEN
-        SIGNAL SQLSTATE '45000'
-            SET MESSAGE_TEXT = 'layar_panggilan: the tenant list must be at most 2000 characters';
-    END IF;
-    SET v_list = REPLACE(vTenants, ' ', '');
     IF vSince IS NULL OR TRIM(vSince) = '' THEN
         SET v_since = CURDATE();
     ELSEIF TRIM(vSince) REGEXP '^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}([.][0-9]{1,6})?$' THEN
@@ -611,26 +633,40 @@ BEGIN
      ORDER BY c.called_at, c.ap_id;
 END;;
 
--- The zone's tenants in the order listed, each with its name, letter and the number of tickets
--- waiting today (0 when none): one key read of antrian_hari per tenant.
+-- The zone's tenants in the order listed, with today's waiting counts (desk_zone_tenants).
 DROP PROCEDURE IF EXISTS layar_tunggu;;
 CREATE PROCEDURE layar_tunggu(
     IN vTenants MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci)
     READS SQL DATA
     SQL SECURITY DEFINER
 BEGIN
-    DECLARE v_list VARCHAR(2000) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci;
+    CALL desk_zone_tenants(desk_tenant_list(vTenants, 'layar_tunggu'));
+END;;
 
-    IF vTenants IS NULL OR CHAR_LENGTH(vTenants) > 2000 THEN
-        SIGNAL SQLSTATE '45000'
-            SET MESSAGE_TEXT = 'layar_tunggu: the tenant list must be at most 2000 characters';
-    END IF;
-    SET v_list = REPLACE(vTenants, ' ', '');
-    SELECT t.tenant_id, t.tenant_nama, t.tenant_huruf, COALESCE(h.sisa_antrian, 0) AS sisa_antrian
-      FROM tenant t
-      LEFT JOIN antrian_hari h ON h.tenant_id = t.tenant_id AND h.ar_tanggal = CURDATE()
-     WHERE FIND_IN_SET(t.tenant_id, v_list) > 0 AND desk_may_reach(t.tenant_id)
-     ORDER BY FIND_IN_SET(t.tenant_id, v_list);
+-- ---------------------------------------------------------------------------------------
+-- Last, once the procedures above exist: the recount.
+-- ---------------------------------------------------------------------------------------
+
+-- Recounts every queue of today and later, so that antrian_hari is right after an upgrade,
+-- a TRUNCATE or a load that bypassed the triggers.
+BEGIN NOT ATOMIC
+    DECLARE v_done BOOL DEFAULT FALSE;
+    DECLARE v_tenant VARCHAR(20) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci;
+    DECLARE v_day DATE;
+    DECLARE queues CURSOR FOR
+        SELECT tenant_id, ar_tanggal FROM antrian WHERE ar_tanggal >= CURDATE()
+        UNION
+        SELECT tenant_id, ar_tanggal FROM antrian_hari WHERE ar_tanggal >= CURDATE();
+    DECLARE CONTINUE HANDLER FOR NOT FOUND SET v_done = TRUE;
+    OPEN queues;
+    recount: LOOP
+        FETCH queues INTO v_tenant, v_day;
+        IF v_done THEN
+            LEAVE recount;
+        END IF;
+        CALL antrian_hari_refresh(v_tenant, v_day);
+    END LOOP;
+    CLOSE queues;
 END;;
 
 DELIMITER ;

@@ -71,11 +71,13 @@ QString office(TestServer& server, const QString& sql) {
 
 void TestOfficeService::initTestCase() {
     QProcess client;
-    client.setStandardInputFile(QStringLiteral(DESK_SOURCE_DIR "/tests/interface/office_service.sql"));
+    client.setStandardInputFile(
+        QStringLiteral(DESK_SOURCE_DIR "/tests/interface/office_service.sql"));
     client.setProcessChannelMode(QProcess::MergedChannels);
-    client.start(QStringLiteral("mariadb"),
-                 {QStringLiteral("--no-defaults"), QStringLiteral("--protocol=socket"),
-                  QStringLiteral("--socket=") + TestServer::socket(), QStringLiteral("--user=root")});
+    client.start(
+        QStringLiteral("mariadb"),
+        {QStringLiteral("--no-defaults"), QStringLiteral("--protocol=socket"),
+         QStringLiteral("--socket=") + TestServer::socket(), QStringLiteral("--user=root")});
     QVERIFY(client.waitForFinished(60000));
     QVERIFY2(client.exitCode() == 0, client.readAll().constData());
 }
@@ -101,7 +103,8 @@ void TestOfficeService::callingAndRecalling_data() {
 void TestOfficeService::callingAndRecalling() {
     QFETCH(QString, answer);
     TestServer server;
-    server.exec(QStringLiteral("UPDATE kantor_mandiri.jawaban_panggil SET bentuk = '%1'").arg(answer));
+    server.exec(
+        QStringLiteral("UPDATE kantor_mandiri.jawaban_panggil SET bentuk = '%1'").arg(answer));
     OfficeDesk desk;
     TfMain& w = desk.window();
     desk.signIn(kPassword);
@@ -114,8 +117,9 @@ void TestOfficeService::callingAndRecalling() {
     w.setFocus();
     QTest::keyClick(&w, Qt::Key_F9);
     QCOMPARE(desk.boxes.texts(), QString());
-    QCOMPARE(office(server, "CONCAT(urut, '/', loket) FROM kantor_mandiri.tiket "
-                            "WHERE dipanggil IS NOT NULL"),
+    QCOMPARE(office(server,
+                    "CONCAT(urut, '/', loket) FROM kantor_mandiri.tiket "
+                    "WHERE dipanggil IS NOT NULL"),
              QStringLiteral("P-001/3"));
     QTRY_COMPARE(desk.waiting(), QStringLiteral("2"));
     QCOMPARE(control<QLabel>(w, "lbAntrianTerakhirDipanggil")->text(), QStringLiteral("P-001"));

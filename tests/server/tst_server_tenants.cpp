@@ -48,6 +48,10 @@ private slots:
     void unlistedAccountReachesNothing();
     void refusalTakesNoLockOfTheOtherTenant_data();
     void refusalTakesNoLockOfTheOtherTenant();
+    void zoneListsAreReadOneWay_data();
+    void zoneListsAreReadOneWay();
+    void longZoneListsAreRefusedUntouched_data();
+    void longZoneListsAreRefusedUntouched();
 
 private:
     // ar_id of the first waiting ticket of each tenant, set by init().
@@ -59,6 +63,13 @@ void ServerTenantsTest::initTestCase() {
     resetTenant(m_root, "SRVB1");
     resetTenant(m_root, "SRVB2");
     resetTenant(m_root, "SRVB3");
+    // A kiosk's and a display's account for the zone SRVB1, SRVB2.
+    for (const QString& role : {QStringLiteral("kios"), QStringLiteral("layar")}) {
+        const ClientRun zone = runAccountScript(accountSets("srvb_" + role, "zone-" + role) +
+                                                ", @desk_role = " + sqlLiteral(role) +
+                                                ", @desk_tenant = 'SRVB1,SRVB2'");
+        QVERIFY2(zone.exitCode == 0, qPrintable(zone.output));
+    }
     // Bound with the id in another case: the binding stores the tenant's own spelling.
     const ClientRun run =
         runAccountScript(accountSets(kBoundUser, kBoundPassword) + ", @desk_tenant = 'srvb1'");
@@ -92,7 +103,8 @@ void ServerTenantsTest::init() {
 
 void ServerTenantsTest::cleanupTestCase() {
     for (const QString& user :
-         {kBoundUser, QStringLiteral("srvb_zone"), QStringLiteral("srvb_bare")}) {
+         {kBoundUser, QStringLiteral("srvb_zone"), QStringLiteral("srvb_bare"),
+          QStringLiteral("srvb_kios"), QStringLiteral("srvb_layar")}) {
         m_root.exec("DROP USER IF EXISTS " + sqlLiteral(user) +
                     "@'%'; DELETE FROM desk_account_tenant WHERE db_user = " + sqlLiteral(user));
     }
@@ -299,6 +311,71 @@ void ServerTenantsTest::refusalTakesNoLockOfTheOtherTenant() {
     QVERIFY(!theirs.ok);
     QCOMPARE(theirs.error, 1644u);
     QVERIFY2(theirs.message.contains(refusal), qPrintable(theirs.message));
+}
+
+// kios_tenant and layar_tunggu read a zone's list by one rule: blanks around an id ignored,
+// empty ids and tenants out of reach left out, the listed order kept.
+void ServerTenantsTest::zoneListsAreReadOneWay_data() {
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QStringList>("tenants");
+    QTest::newRow("plain") << "SRVB1,SRVB2" << QStringList{"SRVB1", "SRVB2"};
+    QTest::newRow("blanks, tabs and line ends around ids") << " SRVB2 ,\tSRVB1\r\n"
+                                                           << QStringList{"SRVB2", "SRVB1"};
+    QTest::newRow("empty ids, an unreachable tenant")
+        << "SRVB1,,SRVB3, ,SRVB2," << QStringList{"SRVB1", "SRVB2"};
+    QTest::newRow("a blank inside an id is part of it") << "SRV B1,SRVB2" << QStringList{"SRVB2"};
+    QTest::newRow("2000 characters")
+        << "SRVB1," + QString(1994, QLatin1Char(' ')) << QStringList{"SRVB1"};
+}
+
+void ServerTenantsTest::zoneListsAreReadOneWay() {
+    QFETCH(QString, list);
+    QFETCH(QStringList, tenants);
+    for (const QString& role : {QStringLiteral("kios"), QStringLiteral("layar")}) {
+        SqlSession hall = SqlSession::tcp("srvb_" + role, "zone-" + role);
+        QVERIFY2(hall.connected(), qPrintable(hall.connectError()));
+        const SqlResult r =
+            hall.call(role == QLatin1String("kios") ? "kios_tenant" : "layar_tunggu", {list});
+        QVERIFY2(r.ok, qPrintable(r.message));
+        QStringList listed;
+        for (const QStringList& row : r.rows) {
+            listed << row.at(0);
+        }
+        QCOMPARE(listed, tenants);
+    }
+}
+
+// A list over 2000 characters is refused before anything is done with it: a few megabytes
+// that a regular expression would have worked through for hours are answered at once.
+void ServerTenantsTest::longZoneListsAreRefusedUntouched_data() {
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<QString>("procedure");
+    QTest::addColumn<QString>("list");
+    const QString justOver = "SRVB1," + QString(1995, QLatin1Char(' '));
+    const QString megabytes = QStringLiteral(" , ").repeated(1000000);
+    QTest::newRow("kiosk, 2001") << "kios"
+                                 << "kios_tenant" << justOver;
+    QTest::newRow("kiosk, 3 MB") << "kios"
+                                 << "kios_tenant" << megabytes;
+    QTest::newRow("display waiting, 3 MB") << "layar"
+                                           << "layar_tunggu" << megabytes;
+    QTest::newRow("display calls, 2001") << "layar"
+                                         << "layar_panggilan" << justOver;
+}
+
+void ServerTenantsTest::longZoneListsAreRefusedUntouched() {
+    QFETCH(QString, role);
+    QFETCH(QString, procedure);
+    QFETCH(QString, list);
+    SqlSession hall = SqlSession::tcp("srvb_" + role, "zone-" + role);
+    QVERIFY2(hall.connected(), qPrintable(hall.connectError()));
+    QStringList args{list};
+    if (procedure == QLatin1String("layar_panggilan")) {
+        args << QString();
+    }
+    const SqlResult r = hall.call(procedure, args);
+    QVERIFY(!r.ok);
+    QCOMPARE(r.message, procedure + ": the tenant list must be at most 2000 characters");
 }
 
 QTEST_GUILESS_MAIN(ServerTenantsTest)
