@@ -328,7 +328,9 @@ BEGIN
     END IF;
     SET v_loket = TRIM(vLoket);
     IF vID IS NULL OR TRIM(vID) NOT REGEXP '^[0-9]{1,19}$' THEN
-        SET v_msg = CONCAT('admloket_call_new: unknown queue entry ''', LEFT(vID, 40), '''');
+        SET v_msg = COALESCE(
+            CONCAT('admloket_call_new: unknown queue entry ''', LEFT(vID, 40), ''''),
+            'admloket_call_new: no queue entry given');
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = v_msg;
     END IF;
     SET v_id = CAST(TRIM(vID) AS UNSIGNED);
@@ -515,7 +517,8 @@ BEGIN
 
     -- Refused before any lock: a tenant the account may not reach is an unknown tenant.
     IF NOT desk_may_reach(vTenant) THEN
-        SET v_msg = CONCAT('antrian_ambil: unknown tenant ''', LEFT(vTenant, 40), '''');
+        SET v_msg = COALESCE(CONCAT('antrian_ambil: unknown tenant ''', LEFT(vTenant, 40), ''''),
+                             'antrian_ambil: no tenant given');
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = v_msg;
     END IF;
     CALL desk_lock_wait();
@@ -537,7 +540,8 @@ BEGIN
             START TRANSACTION;
             SELECT tenant_id INTO v_tenant FROM tenant WHERE tenant_id = vTenant FOR UPDATE;
             IF v_tenant IS NULL THEN
-                SET v_msg = CONCAT('antrian_ambil: unknown tenant ''', LEFT(vTenant, 40), '''');
+                SET v_msg = COALESCE(CONCAT('antrian_ambil: unknown tenant ''', LEFT(vTenant, 40), ''''),
+                             'antrian_ambil: no tenant given');
                 SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = v_msg;
             END IF;
             SET v_day = CURDATE();

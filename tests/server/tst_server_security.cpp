@@ -26,6 +26,8 @@ private slots:
     void hostileStringsReachProceduresAsData();
     void accountScriptQuotesItsValuesAndResetsRights();
     void accountScriptRefusesMissingValues();
+    void nullIdsGetTheProceduresOwnWords_data();
+    void nullIdsGetTheProceduresOwnWords();
 
 private:
     TestServer m_root;
@@ -203,6 +205,27 @@ void ServerSecurityTest::accountScriptRefusesMissingValues() {
     QVERIFY2(run.output.contains("@desk_password"), qPrintable(run.output));
     QCOMPARE(m_root.value("SELECT COUNT(*) FROM mysql.user WHERE User = 'srv_missing'"),
              QString("0"));
+}
+
+// A NULL where a writer expects an id is refused in the procedure's own words, not with
+// the server's complaint about a NULL message.
+void ServerSecurityTest::nullIdsGetTheProceduresOwnWords_data() {
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("ticket") << "CALL antrian_ambil(NULL)"
+                            << "antrian_ambil: no tenant given";
+    QTest::newRow("call") << "CALL admloket_call_new(NULL, '1')"
+                          << "admloket_call_new: no queue entry given";
+}
+
+void ServerSecurityTest::nullIdsGetTheProceduresOwnWords() {
+    QFETCH(QString, sql);
+    QFETCH(QString, message);
+    SqlSession root = SqlSession::root();
+    const SqlResult r = root.query(sql);
+    QVERIFY(!r.ok);
+    QCOMPARE(r.error, 1644u);
+    QCOMPARE(r.message, message);
 }
 
 QTEST_GUILESS_MAIN(ServerSecurityTest)
