@@ -15,10 +15,12 @@
 --   @desk_tenant  a tenant id, or several separated by commas: the account reaches only
 --                 those tenants' queues (and counter accounts);
 --                 ''  makes it an account shared by every tenant of the office;
---                 unset (NULL) keeps what the account had, and lists a new account (or one
---                 listed with nothing, as an earlier version left a shared account) as
---                 shared, so that the re-run after procedures.sql never changes what an
---                 account reaches by forgetting the variable.
+--                 unset (NULL) keeps what the account had, so that the re-run after
+--                 procedures.sql never changes what an account reaches by forgetting the
+--                 variable. A desk account new or listed with nothing (as an earlier
+--                 version left a shared account) is then listed as shared; an account of
+--                 any other role is refused: its zone is never widened to every tenant
+--                 without saying so.
 -- An account reaches nothing until it is listed: this script lists it either way. The values
 -- go into the statements as quoted literals, a quoted identifier or bound parameters, never
 -- as SQL text.
@@ -53,6 +55,18 @@ BEGIN NOT ATOMIC
     SET v_account = CONCAT(QUOTE(@desk_user), '@', QUOTE(@desk_host));
     SET v_db = CONCAT('`', REPLACE(@desk_database, '`', '``'), '`');
 
+    -- Without @desk_tenant the listing is kept; only a desk account may start out shared.
+    IF @desk_tenant IS NULL THEN
+        SET @desk_tenant_count = NULL;
+        EXECUTE IMMEDIATE CONCAT('SELECT COUNT(*) INTO @desk_tenant_count FROM ', v_db,
+                                 '.desk_account_tenant WHERE db_user = ?') USING @desk_user;
+        IF @desk_tenant_count = 0 AND COALESCE(@desk_role, 'desk') <> 'desk' THEN
+            SET v_msg = CONCAT('desk_account.sql: a ''', @desk_role, ''' account needs @desk_tenant: ',
+                               'the tenant ids of its zone, or '''' to let it reach every tenant');
+            SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = v_msg;
+        END IF;
+    END IF;
+
     -- Every id of the list must name a tenant; the stored spelling is kept, whatever case
     -- the list gave. Checked before anything changes.
     IF @desk_tenant <> '' THEN
@@ -85,10 +99,7 @@ BEGIN NOT ATOMIC
     END WHILE;
 
     IF @desk_tenant IS NULL THEN
-        -- Keep the listing; an account listed with nothing becomes shared.
-        SET @desk_tenant_count = NULL;
-        EXECUTE IMMEDIATE CONCAT('SELECT COUNT(*) INTO @desk_tenant_count FROM ', v_db,
-                                 '.desk_account_tenant WHERE db_user = ?') USING @desk_user;
+        -- Keep the listing; a desk account listed with nothing becomes shared.
         IF @desk_tenant_count = 0 THEN
             SET v_ids = '';
         ELSE

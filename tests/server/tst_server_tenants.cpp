@@ -48,6 +48,8 @@ private slots:
     void unlistedAccountReachesNothing();
     void refusalTakesNoLockOfTheOtherTenant_data();
     void refusalTakesNoLockOfTheOtherTenant();
+    void hallAccountNeedsAZone_data();
+    void hallAccountNeedsAZone();
     void zoneListsAreReadOneWay_data();
     void zoneListsAreReadOneWay();
     void longZoneListsAreRefusedUntouched_data();
@@ -104,7 +106,7 @@ void ServerTenantsTest::init() {
 void ServerTenantsTest::cleanupTestCase() {
     for (const QString& user :
          {kBoundUser, QStringLiteral("srvb_zone"), QStringLiteral("srvb_bare"),
-          QStringLiteral("srvb_kios"), QStringLiteral("srvb_layar")}) {
+          QStringLiteral("srvb_kios"), QStringLiteral("srvb_layar"), QStringLiteral("srvb_hall")}) {
         m_root.exec("DROP USER IF EXISTS " + sqlLiteral(user) +
                     "@'%'; DELETE FROM desk_account_tenant WHERE db_user = " + sqlLiteral(user));
     }
@@ -311,6 +313,45 @@ void ServerTenantsTest::refusalTakesNoLockOfTheOtherTenant() {
     QVERIFY(!theirs.ok);
     QCOMPARE(theirs.error, 1644u);
     QVERIFY2(theirs.message.contains(refusal), qPrintable(theirs.message));
+}
+
+// A display's or kiosk's account made without @desk_tenant is refused and nothing is made; ''
+// shares it on purpose; a re-run without it keeps the zone the account has.
+void ServerTenantsTest::hallAccountNeedsAZone_data() {
+    QTest::addColumn<QString>("role");
+    QTest::newRow("kiosk") << "kios";
+    QTest::newRow("display") << "layar";
+}
+
+void ServerTenantsTest::hallAccountNeedsAZone() {
+    QFETCH(QString, role);
+    const QString user = QStringLiteral("srvb_hall");
+    const QString sets = accountSets(user, "hall-password") + ", @desk_role = " + sqlLiteral(role);
+    auto listing = [&] {
+        return m_root.value(
+            "SELECT CONCAT(COUNT(*), ':', COALESCE(GROUP_CONCAT(tenant_id "
+            "ORDER BY tenant_id), '')) FROM desk_account_tenant WHERE db_user = " +
+            sqlLiteral(user));
+    };
+    m_root.exec("DROP USER IF EXISTS " + sqlLiteral(user) +
+                "@'%'; DELETE FROM desk_account_tenant WHERE db_user = " + sqlLiteral(user));
+
+    const ClientRun bare = runAccountScript(sets + ", @desk_tenant = NULL");
+    QVERIFY(bare.exitCode != 0);
+    QVERIFY2(bare.output.contains("account needs @desk_tenant"), qPrintable(bare.output));
+    QCOMPARE(m_root.value("SELECT COUNT(*) FROM mysql.user WHERE User = " + sqlLiteral(user)),
+             QString("0"));
+    QCOMPARE(listing(), QString("0:"));
+
+    const ClientRun zoned = runAccountScript(sets + ", @desk_tenant = 'SRVB2'");
+    QVERIFY2(zoned.exitCode == 0, qPrintable(zoned.output));
+    const ClientRun rerun = runAccountScript(sets + ", @desk_tenant = NULL");
+    QVERIFY2(rerun.exitCode == 0, qPrintable(rerun.output));
+    QCOMPARE(listing(), QString("1:SRVB2"));
+
+    const ClientRun shared = runAccountScript(sets + ", @desk_tenant = ''");
+    QVERIFY2(shared.exitCode == 0, qPrintable(shared.output));
+    QCOMPARE(listing(), QString("1:"));
 }
 
 // kios_tenant and layar_tunggu read a zone's list by one rule: blanks around an id ignored,
