@@ -2,8 +2,8 @@
 #include "session/DeskSession.h"
 
 #include "data/Tdm.h"
-#include "session/DeskSettings.h"
 #include "platform/errors/DeskError.h"
+#include "session/DeskSettings.h"
 
 DeskSession::DeskSession(Tdm& dataModule, DeskObserver& observer)
     : m_queue(dataModule.fd, dataModule.zq1), m_observer(observer) {}
