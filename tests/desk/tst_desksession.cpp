@@ -83,9 +83,8 @@ void TestDeskSession::stepsOfAShift() {
     const QString interval = QStringLiteral("interval 4000");
     const QString signedIn = QStringLiteral("operator %1 loket %2").arg(op.user, op.loket);
     QCOMPARE(observer.seen, QStringList({interval, QStringLiteral("operator  loket "), interval,
-                                         signedIn, interval, QStringLiteral("waiting 2"),
-                                         interval, interval, interval,
-                                         QStringLiteral("waiting 1")}));
+                                         signedIn, interval, QStringLiteral("waiting 2"), interval,
+                                         interval, interval, QStringLiteral("waiting 1")}));
 
     // Signing out starts the figures again and keeps the operator.
     session.markSignedOut();
