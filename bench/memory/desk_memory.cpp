@@ -20,6 +20,7 @@
 #include "platform/services/Timer.h"
 #include "support/BenchDesk.h"
 #include "support/ProcessStats.h"
+#include "support/WindowControl.h"
 
 namespace {
 
@@ -58,12 +59,13 @@ int main(int argc, char** argv) {
         // Read right after the desk's own handler of the tick that made the count.
         TfMain& w = desk.window();
         std::map<int, long> after;
-        QObject::connect(w.tmrQueue, &Timer::timeout, &app, [&] {
+        Timer* poll = control<Timer>(w, "tmrQueue");
+        QObject::connect(poll, &Timer::timeout, &app, [&] {
             if (w.state().CheckCounter % kStep == 0 && !after.contains(w.state().CheckCounter)) {
                 after[w.state().CheckCounter] = residentKiB();
             }
             if (w.state().CheckCounter >= checks) {
-                w.tmrQueue->setEnabled(false);
+                poll->setEnabled(false);
                 QApplication::quit();
             }
         });

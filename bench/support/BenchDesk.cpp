@@ -10,6 +10,7 @@
 #include "desk/TfMain.h"
 #include "platform/services/SoundOutput.h"
 #include "platform/widgets/LabeledEdit.h"
+#include "support/WindowControl.h"
 
 BenchDesk::BenchDesk(const BenchServer& server, int intervalMs) {
     if (m_folder.path().isEmpty()) {
@@ -45,8 +46,10 @@ BenchDesk::~BenchDesk() {
 
 void BenchDesk::startAndSignIn() {
     m_window->showAtStartup();
-    m_window->lbeUsername->setText(QString::fromLatin1(BenchOperator::kUser));
-    m_window->lbePassword->setText(QString::fromLatin1(BenchOperator::kPassword));
+    control<LabeledEdit>(*m_window, "lbeUsername")
+        ->setText(QString::fromLatin1(BenchOperator::kUser));
+    control<LabeledEdit>(*m_window, "lbePassword")
+        ->setText(QString::fromLatin1(BenchOperator::kPassword));
     m_window->btLoginClick();
     if (m_window->state().LoginState != QLatin1String("LI")) {
         throw std::runtime_error("the desk did not sign in (run hall_load fill first): " +
@@ -55,5 +58,5 @@ void BenchDesk::startAndSignIn() {
 }
 
 void BenchDesk::silenceNextCue() {
-    m_window->lbSisaAntrian->setText(QStringLiteral("1000000"));
+    control<QLabel>(*m_window, "lbSisaAntrian")->setText(QStringLiteral("1000000"));
 }

@@ -11,13 +11,11 @@
 #include <cmath>
 
 #include "data/ServerProbe.h"
-#include "data/Tdm.h"
 #include "dialogs/TfConnectionConfig.h"
 #include "dialogs/TfInfo.h"
 #include "dialogs/TfPassword.h"
 #include "dialogs/TfRecall.h"
 #include "platform/errors/Convert.h"
-#include "platform/errors/DeskError.h"
 #include "platform/errors/ErrorReport.h"
 #include "platform/services/Paths.h"
 #include "platform/services/SoundOutput.h"
@@ -33,8 +31,6 @@
 #include "platform/widgets/StarEcho.h"
 #include "platform/widgets/StatusBar.h"
 #include "platform/widgets/StringGrid.h"
-#include "queue/ConnectionSettings.h"
-#include "settings/IniFile.h"
 #include "settings/Provisioning.h"
 
 namespace {
@@ -89,8 +85,7 @@ QAccessibleInterface* windowInterface(const QString& className, QObject* object)
 
 }  // namespace
 
-TfMain::TfMain(Tdm& dataModule, QWidget* parent)
-    : QWidget(parent), m_queue(dataModule.fd, dataModule.zq1) {
+TfMain::TfMain(Tdm& dataModule, QWidget* parent) : QWidget(parent), m_session(dataModule, *this) {
     [[maybe_unused]] static const bool accessible = [] {
         QAccessible::installFactory(windowInterface);
         return true;
@@ -135,7 +130,31 @@ void TfMain::buildControls() {
     pnlFooter = named(new Panel(this), "pnlFooter");
     pnlStatus = named(new Panel(pnlFooter), "pnlStatus");
     pnlStatus->setFont(segoe(19, true, QStringLiteral("Segoe UI Semibold")));
+    buildStatus();
 
+    btnStart = named(new QPushButton(QStringLiteral("Start"), pnlFooter), "btnStart");
+    btnStart->hide();
+    jvldQueueStatus = named(new LedLamp(pnlFooter), "jvldQueueStatus");
+    jvldQueueStatus->hide();
+    lbQueueStatus = named(new QLabel(pnlFooter), "lbQueueStatus");
+    lbQueueStatus->hide();
+    rzl1 = named(new LedDisplay(pnlFooter), "rzl1");
+    rzl1->setCaption(QStringLiteral("Antrian Tersedia"));
+
+    sb1 = named(new StatusBar({150, 150, 100, 100}, this), "sb1");
+    sb1->hide();
+
+    buildLogin();
+
+    tmrQueue = new Timer(this);
+    tmrQueue->setObjectName(QStringLiteral("tmrQueue"));
+
+    connectHandlers();
+    arrangePanels();
+}
+
+// The figures panel of the footer: three rows of figures and the picture buttons.
+void TfMain::buildStatus() {
     const QFont captionFont = segoe(15, true, QStringLiteral("Segoe UI Semibold"));
     const QFont figureFont = segoe(15, true);
     auto label = [&](const char* name, const QString& text, const QFont& font, int left, int top) {
@@ -173,19 +192,9 @@ void TfMain::buildControls() {
     btnCheck = named(new QPushButton(QStringLiteral("Check"), pnlStatus), "btnCheck");
     btnCheck->setFlat(true);
     btnCheck->hide();
+}
 
-    btnStart = named(new QPushButton(QStringLiteral("Start"), pnlFooter), "btnStart");
-    btnStart->hide();
-    jvldQueueStatus = named(new LedLamp(pnlFooter), "jvldQueueStatus");
-    jvldQueueStatus->hide();
-    lbQueueStatus = named(new QLabel(pnlFooter), "lbQueueStatus");
-    lbQueueStatus->hide();
-    rzl1 = named(new LedDisplay(pnlFooter), "rzl1");
-    rzl1->setCaption(QStringLiteral("Antrian Tersedia"));
-
-    sb1 = named(new StatusBar({150, 150, 100, 100}, this), "sb1");
-    sb1->hide();
-
+void TfMain::buildLogin() {
     pnlLogin = named(new Panel(this), "pnlLogin");
     pnlLogin->setOuterBevel(Panel::Bevel::Raised);
     pnlLogin->setInnerBevel(Panel::Bevel::Lowered);
@@ -205,10 +214,9 @@ void TfMain::buildControls() {
     lbeUsername->installEventFilter(this);
     lbePassword->installEventFilter(this);
     btLogin->installEventFilter(this);
+}
 
-    tmrQueue = new Timer(this);
-    tmrQueue->setObjectName(QStringLiteral("tmrQueue"));
-
+void TfMain::connectHandlers() {
     auto handler = [this](void (TfMain::*method)()) {
         return [this, method] { ErrorReport::guard([this, method] { (this->*method)(); }); };
     };
@@ -222,8 +230,6 @@ void TfMain::buildControls() {
     connect(btnChangePassword, &QToolButton::clicked, this,
             handler(&TfMain::btnChangePasswordClick));
     connect(btnInfo, &QToolButton::clicked, this, handler(&TfMain::btnInfoClick));
-
-    arrangePanels();
 }
 
 void TfMain::arrangePanels() {
@@ -299,23 +305,22 @@ void TfMain::showAtStartup() {
 }
 
 void TfMain::FormShow() {
-    ServerConnect();
+    m_session.ServerConnect();
+    const DeskState& desk = state();
     // Settings that cannot be used are reported as they are, before anything is probed.
-    if (!m_state.settingsProblem.isEmpty()) {
-        MessageBox::error(m_state.settingsProblem, MessageBox::programTitle());
+    if (!desk.settingsProblem.isEmpty()) {
+        MessageBox::error(desk.settingsProblem, MessageBox::programTitle());
         // A server can be set here; what cannot be read is for the administrator.
-        if (m_state.settingsNameNoServer) {
+        if (desk.settingsNameNoServer) {
             openConnectionSettings();
         }
         return;
     }
-    ProbeServer(m_state.iniServerName, m_state.iniPort, idcmpclnt1, m_state.ServerStatus);
-    if (m_state.ServerStatus != 0) {
-        try {
-            m_queue.tryConnection();
-        } catch (const std::exception&) {
-            // The operator learns of it when the sign-in fails.
-        }
+    int status = desk.ServerStatus;
+    ProbeServer(desk.iniServerName, desk.iniPort, idcmpclnt1, status);
+    m_session.setServerStatus(status);
+    if (status != 0) {
+        m_session.tryConnection();
         return;
     }
     MessageBox::error(
@@ -326,7 +331,7 @@ void TfMain::FormShow() {
 
 void TfMain::openConnectionSettings() {
     auto* dialog = new TfConnectionConfig(*this, this);
-    dialog->fill(m_state.iniServerName, m_state.iniPort);
+    dialog->fill(state().iniServerName, state().iniPort);
     centreOnScreen(*dialog);
     openModal(m_dialogs.fConnectionConfig, dialog, QStringLiteral("Pengaturan Koneksi Database"));
 }
@@ -349,7 +354,7 @@ void TfMain::keyPressEvent(QKeyEvent* event) {
 }
 
 void TfMain::FormKeyDown(int virtualKey) {
-    if (m_state.LoginState != QLatin1String("LI")) {
+    if (state().LoginState != QLatin1String("LI")) {
         return;
     }
     if (virtualKey == kVkF9) {
@@ -383,74 +388,24 @@ void TfMain::applyDialogFrame() {
     setFixedSize(size());
 }
 
-// ---------------------------------------------------------------------------------------
-// Database access
-
-void TfMain::ServerConnect() {
-    ::IniFile file(Provisioning::configurationFile());
-    try {
-        ConnectionSettings settings = ConnectionSettings::read(file);
-        m_state.iniServerName = settings.server;
-        m_state.iniUsername = settings.user;
-        m_state.iniPassword = settings.password;
-        m_state.iniDatabase = settings.database;
-        m_state.iniPort = settings.port;
-        m_state.settingsProblem = settings.problem;
-        m_state.settingsNameNoServer = settings.serverMissing;
-        // Without the file there is nothing to apply: the connection and the timer keep what
-        // they had. With it, every valid setting is applied: a mistyped interval must not
-        // leave the connection pointed at the server of an earlier pass, or at the built-in
-        // host; it only keeps the timer's interval.
-        if (!settings.problem.isEmpty() || QFileInfo(Provisioning::configurationFile()).isFile()) {
-            m_queue.apply(settings);
-            settings.wipePassword();
-            m_state.queueInterval =
-                strToInt(file.readString(QStringLiteral("queue"), QStringLiteral("interval")));
-            tmrQueue->setInterval(m_state.queueInterval);
-        }
-    } catch (const std::exception&) {
-        // A broken configuration shows up as the failure of the operation's own call.
-    }
+void TfMain::tryServer(const QString& server, const QString& port) {
+    m_session.tryServer(server, port);
 }
 
 void TfMain::connectionSaved(const QString& server, const QString& port) {
-    m_state.iniServerName = server;
-    m_state.iniPort = port;
+    m_session.connectionSaved(server, port);
 }
 
-void TfMain::ServerClose() {
-    m_queue.close();
+void TfMain::intervalRead(int interval) {
+    tmrQueue->setInterval(interval);
 }
-
-// ---------------------------------------------------------------------------------------
-// Sign-in and logout
 
 void TfMain::btLoginClick() {
-    ServerConnect();
-    bool found = false;
-    try {
-        const std::optional<QueueOperator> answer =
-            m_queue.signIn(lbeUsername->text(), lbePassword->text());
-        found = answer.has_value();
-        // Without a row every column reads as empty, and so does the operator.
-        const QueueOperator op = answer.value_or(QueueOperator{});
-        sb1->setPanelText(1, QStringLiteral("User : ") + op.fullName);
-        sb1->setPanelText(2, QStringLiteral("Tenant Id : ") + op.tenantId);
-        pnlNamaLoket->setCaption(QStringLiteral("Loket ") + op.loket + QStringLiteral(" | ") +
-                                 op.tenantLabel());
-        m_state.user_username = op.userName;
-        m_state.user_tenant = op.tenantId;
-        m_state.user_loket = op.loket;
-    } catch (const std::exception& e) {
-        MessageBox::warning(
-            QStringLiteral(
-                "Gagal terhubung ke server!Silahkan cek pengaturan IP Server di folder ") +
-            Provisioning::configurationFile() + QStringLiteral("\r\rPesan : \r") + errorMessage(e));
-        ServerClose();
+    const DeskSession::SignIn outcome = m_session.signIn(lbeUsername->text(), lbePassword->text());
+    if (outcome == DeskSession::SignIn::Failed) {
         return;
     }
-    ServerClose();
-    if (!found) {
+    if (outcome == DeskSession::SignIn::Refused) {
         MessageBox::warning(
             QStringLiteral("Login gagal, periksa username, password dan pastikan user aktif!"));
         return;
@@ -463,6 +418,19 @@ void TfMain::btLoginClick() {
     btnStartClick();
 }
 
+void TfMain::operatorRead(const QueueOperator& op) {
+    sb1->setPanelText(1, QStringLiteral("User : ") + op.fullName);
+    sb1->setPanelText(2, QStringLiteral("Tenant Id : ") + op.tenantId);
+    pnlNamaLoket->setCaption(QStringLiteral("Loket ") + op.loket + QStringLiteral(" | ") +
+                             op.tenantLabel());
+}
+
+void TfMain::signInFailed(const QString& why) {
+    MessageBox::warning(
+        QStringLiteral("Gagal terhubung ke server!Silahkan cek pengaturan IP Server di folder ") +
+        Provisioning::configurationFile() + QStringLiteral("\r\rPesan : \r") + why);
+}
+
 void TfMain::lbePasswordKeyPress(QChar key) {
     if (key == QChar(13)) {
         btLoginClick();
@@ -470,7 +438,7 @@ void TfMain::lbePasswordKeyPress(QChar key) {
 }
 
 void TfMain::SuksesLogin() {
-    m_state.LoginState = QStringLiteral("LI");
+    m_session.markSignedIn();
     pnlNamaLoket->show();
     pnlButton->show();
     pnlFooter->show();
@@ -498,14 +466,9 @@ void TfMain::btnLogoutClick() {
     }
     btnStart->setText(QStringLiteral("Start"));
     tmrQueue->setEnabled(false);
-    m_state.LoginState = QStringLiteral("LO");
-    m_state.SisaAntrian = 0;
-    m_state.CheckCounter = 0;
+    m_session.markSignedOut();
     lbeUsername->setFocus();
 }
-
-// ---------------------------------------------------------------------------------------
-// Queue monitor
 
 void TfMain::btnStartClick() {
     if (btnStart->text() == QLatin1String("Start")) {
@@ -526,56 +489,52 @@ void TfMain::tmrQueueTimer() {
         return;
     }
     btnCheckClick();
-    ++m_state.CheckCounter;
-    sb1->setPanelText(3, QStringLiteral("Check count : ") + QString::number(m_state.CheckCounter));
+    const int checks = m_session.countCheck();
+    sb1->setPanelText(3, QStringLiteral("Check count : ") + QString::number(checks));
 }
 
 void TfMain::btnCheckClick() {
-    ServerConnect();
-    try {
-        if (const std::optional<QueueState> queue = m_queue.check(m_state.user_tenant)) {
-            m_state.SisaAntrian = queue->waiting;
-            m_state.antrianId = queue->readyId;
-            const int previous = strToInt(lbSisaAntrian->text());
-            const bool cues = previous < m_state.SisaAntrian;
-            lbSisaAntrian->setText(queue->waitingText);
-            lbAntrianTerakhirDipanggil->setText(queue->lastCalled);
-            lbAntrianSiapDipanggil->setText(queue->ready);
-            if (cues) {
-                // The new figures are on screen before the first cue, which blocks the window.
-                pnlStatus->repaint();
-                repaint();
-                const QString audio = Paths::workingFolder() + QStringLiteral("/audio/");
-                PlayWaveFile(audio + QStringLiteral("notification.wav"));
-                PlayWaveFile(audio + QStringLiteral("antrianbaru.wav"));
-                if (isPlainName(m_state.user_loket)) {
-                    PlayWaveFile(audio + m_state.user_loket + QStringLiteral(".wav"));
-                }
+    m_session.check();
+}
+
+void TfMain::queueChecked(const std::optional<QueueState>& queue) {
+    if (queue) {
+        const int previous = strToInt(lbSisaAntrian->text());
+        const bool cues = previous < state().SisaAntrian;
+        lbSisaAntrian->setText(queue->waitingText);
+        lbAntrianTerakhirDipanggil->setText(queue->lastCalled);
+        lbAntrianSiapDipanggil->setText(queue->ready);
+        if (cues) {
+            // The new figures are on screen before the first cue, which blocks the window.
+            pnlStatus->repaint();
+            repaint();
+            const QString audio = Paths::workingFolder() + QStringLiteral("/audio/");
+            PlayWaveFile(audio + QStringLiteral("notification.wav"));
+            PlayWaveFile(audio + QStringLiteral("antrianbaru.wav"));
+            if (isPlainName(state().user_loket)) {
+                PlayWaveFile(audio + state().user_loket + QStringLiteral(".wav"));
             }
-        } else {
-            m_state.SisaAntrian = 0;
-            m_state.antrianId.clear();
-            lbSisaAntrian->setText(QStringLiteral("0"));
-            lbAntrianTerakhirDipanggil->setText(QStringLiteral("-"));
-            lbAntrianSiapDipanggil->setText(QStringLiteral("-"));
         }
-        // The labels and the banner repaint themselves when what they show changes, right
-        // after the check; only a cue, which blocks the window, needs them painted first.
-        if (m_state.SisaAntrian != 0) {
-            rzl1->setCaption(QStringLiteral("Antrian siap dipanggil!"));
-            rzl1->setSegmentOnColor(QColor(0, 255, 0));
-        } else {
-            rzl1->setCaption(QStringLiteral("Antrian tidak tersedia!"));
-            rzl1->setSegmentOnColor(QColor(255, 0, 0));
-        }
-    } catch (const std::exception& e) {
-        m_checkBoxOpen = true;
-        MessageBox::warning(errorMessage(e));
-        m_checkBoxOpen = false;
-        ServerClose();
-        return;
+    } else {
+        lbSisaAntrian->setText(QStringLiteral("0"));
+        lbAntrianTerakhirDipanggil->setText(QStringLiteral("-"));
+        lbAntrianSiapDipanggil->setText(QStringLiteral("-"));
     }
-    ServerClose();
+    // The labels and the banner repaint themselves when what they show changes, right after
+    // the check; only a cue, which blocks the window, needs them painted first.
+    if (state().SisaAntrian != 0) {
+        rzl1->setCaption(QStringLiteral("Antrian siap dipanggil!"));
+        rzl1->setSegmentOnColor(QColor(0, 255, 0));
+    } else {
+        rzl1->setCaption(QStringLiteral("Antrian tidak tersedia!"));
+        rzl1->setSegmentOnColor(QColor(255, 0, 0));
+    }
+}
+
+void TfMain::checkFailed(const QString& why) {
+    m_checkBoxOpen = true;
+    MessageBox::warning(why);
+    m_checkBoxOpen = false;
 }
 
 void TfMain::PlayWaveFile(const QString& path) {
@@ -584,41 +543,26 @@ void TfMain::PlayWaveFile(const QString& path) {
     }
 }
 
-// ---------------------------------------------------------------------------------------
-// Calling and recall
-
 void TfMain::btnCallClick() {
-    if (m_state.SisaAntrian == 0) {
-        MessageBox::warning(QStringLiteral("Tidak ada data yang bisa dipanggil!"));
-        return;
-    }
-    ServerConnect();
-    try {
-        m_queue.call(m_state.antrianId, m_state.user_loket);
-    } catch (const std::exception& e) {
-        MessageBox::warning(errorMessage(e));
-    }
-    ServerClose();
+    m_session.call();
+}
+
+void TfMain::nothingToCall() {
+    MessageBox::warning(QStringLiteral("Tidak ada data yang bisa dipanggil!"));
+}
+
+void TfMain::callFailed(const QString& why) {
+    MessageBox::warning(why);
 }
 
 void TfMain::btnRecallClick() {
     auto dialog = std::make_unique<TfRecall>(*this, this);
     m_dialogs.fRecall = dialog.get();
-    try {
-        ServerConnect();
-        dialog->fill(m_queue.called(m_state.user_tenant));
-    } catch (...) {
-        // The list could not be read: the dialog is never shown, and freed here.
-        ServerClose();
-        throw;
-    }
-    ServerClose();
+    // When the list cannot be read, the dialog is never shown, and freed here.
+    dialog->fill(m_session.calledTickets());
     centreOn(*dialog, *this);
     openModal(m_dialogs.fRecall, dialog.release(), QStringLiteral("Recall Queue"));
 }
-
-// ---------------------------------------------------------------------------------------
-// Dialogs
 
 void TfMain::btnChangePasswordClick() {
     auto* dialog = new TfPassword(*this, this);

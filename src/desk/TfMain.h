@@ -8,7 +8,7 @@
 
 #include "dialogs/DeskAccess.h"
 #include "platform/services/IcmpClient.h"
-#include "queue/QueueClient.h"
+#include "session/DeskSession.h"
 
 class BitmapReadAhead;
 class LabeledEdit;
@@ -20,42 +20,11 @@ class QLabel;
 class QPushButton;
 class QToolButton;
 class StatusBar;
-class Tdm;
 class TfConnectionConfig;
 class TfInfo;
 class TfPassword;
 class TfRecall;
 class Timer;
-
-// The state of the desk, under the names the desk gives it. Only the main window writes it;
-// others read it through TfMain::state().
-struct DeskState {
-    // Operator identity: written by every sign-in that gets an answer, kept by logout.
-    QString user_username;
-    QString user_tenant;
-    QString user_loket;
-    // "LI" while an operator is signed in, "LO" otherwise.
-    QString LoginState;
-
-    // Queue state of the last check.
-    int SisaAntrian = 0;
-    QString antrianId;
-    int CheckCounter = 0;
-
-    // Connection settings, as the last ServerConnect read them.
-    QString iniServerName;
-    QString iniPort;
-    QString iniUsername;
-    QString iniPassword;
-    QString iniDatabase;
-    int queueInterval = 0;
-    // Why the settings the last ServerConnect read cannot be used at all, empty when they can.
-    QString settingsProblem;
-    // Whether that is only a missing server, which the connection settings can mend.
-    bool settingsNameNoServer = false;
-    // 1 after the last probe got an echo reply, else 0.
-    int ServerStatus = 0;
-};
 
 // The most recent instance of each dialog; empty once it is freed.
 struct DeskDialogs {
@@ -65,14 +34,18 @@ struct DeskDialogs {
     QPointer<TfInfo> fInfo;
 };
 
-// The desk's main window: sign-in, the queue monitor, calling and recall, on top of the
-// queue client. It owns the state of the desk; the dialogs reach it only through DeskAccess.
-class TfMain : public QWidget, public DeskAccess {
+// The desk's main window: the view of a DeskSession, which owns the state of the desk and
+// does the work on the queue service. The window builds and arranges the controls, turns
+// clicks, keys and the poll's ticks into the session's steps, and shows what the session
+// tells it (DeskObserver): the figures, the cues, the boxes and the dialogs. The dialogs
+// reach the desk only through DeskAccess.
+class TfMain : public QWidget, public DeskAccess, private DeskObserver {
     Q_OBJECT
 public:
     static constexpr int kClientWidth = 598;
     static constexpr int kClientHeight = 559;
     static constexpr int kButtonPanelMargin = 22;
+    static constexpr const char* kCaption = "Aplikasi Antrian by Pranaloka Kalvora - Admin Loket";
 
     // Runs FormCreate; an error there goes to the top-level error report.
     explicit TfMain(Tdm& dm, QWidget* parent = nullptr);
@@ -85,8 +58,11 @@ public:
     void showAtStartup();
 
     // What the desk holds, read-only.
-    const DeskState& state() const { return m_state; }
+    const DeskState& state() const { return m_session.state(); }
     const DeskDialogs& dialogs() const { return m_dialogs; }
+    DeskSession& session() { return m_session; }
+    // The window's own reachability probe (FormShow), read-only.
+    const IcmpClient& probeClient() const { return idcmpclnt1; }
 
     // Handlers of the window.
     void FormCreate();
@@ -114,18 +90,46 @@ public:
     void btnChangePasswordClick();
     void btnInfoClick();
 
-    // Database access (DeskAccess).
-    void ServerConnect() override;
-    void ServerClose() override;
-    QueueClient& queue() override { return m_queue; }
-    QString operatorName() const override { return m_state.user_username; }
-    QString operatorCounter() const override { return m_state.user_loket; }
+    // What the dialogs may ask of the desk (DeskAccess).
+    QueueOperation operation() override { return m_session.operation(); }
+    void tryServer(const QString& server, const QString& port) override;
+    QString operatorName() const override { return state().user_username; }
+    QString operatorCounter() const override { return state().user_loket; }
     void signOut() override { btnLogoutClick(); }
-    int serverStatus() const override { return m_state.ServerStatus; }
-    void setServerStatus(int status) override { m_state.ServerStatus = status; }
+    int serverStatus() const override { return state().ServerStatus; }
+    void setServerStatus(int status) override { m_session.setServerStatus(status); }
     void connectionSaved(const QString& server, const QString& port) override;
 
-    // Controls.
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // What the session tells the window (DeskObserver).
+    void intervalRead(int interval) override;
+    void operatorRead(const QueueOperator& op) override;
+    void signInFailed(const QString& why) override;
+    void queueChecked(const std::optional<QueueState>& queue) override;
+    void checkFailed(const QString& why) override;
+    void nothingToCall() override;
+    void callFailed(const QString& why) override;
+
+    void buildControls();
+    void buildStatus();
+    void buildLogin();
+    void connectHandlers();
+    void arrangePanels();
+    void applyDialogFrame();
+    void openConnectionSettings();
+    // Opens a dialog made for this opening, modally; it is freed when it closes.
+    template <typename Dialog>
+    void openModal(QPointer<Dialog>& latest, Dialog* dialog, const QString& caption);
+
+    DeskSession m_session;
+    DeskDialogs m_dialogs;
+
+    // Controls; tests find them by their object names, which are these names.
     Panel* pnlNamaLoket;
     QFrame* bvl2;
     Panel* pnlButton;
@@ -158,27 +162,6 @@ public:
     QPushButton* btLogin;
     Timer* tmrQueue;
     IcmpClient idcmpclnt1;
-
-    static constexpr const char* kCaption = "Aplikasi Antrian by Pranaloka Kalvora - Admin Loket";
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    void buildControls();
-    void arrangePanels();
-    void applyDialogFrame();
-    void openConnectionSettings();
-    // Opens a dialog made for this opening, modally; it is freed when it closes.
-    template <typename Dialog>
-    void openModal(QPointer<Dialog>& latest, Dialog* dialog, const QString& caption);
-
-    // On the data module's connection and query.
-    QueueClient m_queue;
-    DeskState m_state;
-    DeskDialogs m_dialogs;
 
     // The window's pictures, read while its controls are built; FormCreate takes them.
     std::unique_ptr<BitmapReadAhead> m_pictures;

@@ -3,18 +3,20 @@
 
 #include <QString>
 
-class QueueClient;
+#include "queue/QueueClient.h"
 
-// What a dialog may ask of the desk that opened it, and nothing more: the queue client with
-// the desk's connection discipline, the signed-in operator, the outcome of the server probe,
-// the sign-out and the connection settings.
+// What a dialog may ask of the desk that opened it, and nothing more: operations on the
+// queue service with the desk's settings, the signed-in operator, the outcome of the server
+// probe, the sign-out and the connection settings.
 class DeskAccess {
 public:
-    // Re-reads the configuration and points the client at the service; reports nothing.
-    virtual void ServerConnect() = 0;
-    // Ends a database operation: the connection is closed.
-    virtual void ServerClose() = 0;
-    virtual QueueClient& queue() = 0;
+    // One operation on the queue service: the configuration read again and the client
+    // pointed at the service (reporting nothing), then calls on one connection, closed when
+    // the returned operation ends.
+    virtual QueueOperation operation() = 0;
+    // Points the client at this server and port and tries a connection, which stays open;
+    // throws when the server cannot be reached.
+    virtual void tryServer(const QString& server, const QString& port) = 0;
 
     // The signed-in operator's login name and counter number.
     virtual QString operatorName() const = 0;

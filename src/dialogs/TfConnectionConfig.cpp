@@ -128,8 +128,7 @@ void TfConnectionConfig::btTestClick() {
     try {
         MessageBox::information(
             QStringLiteral("Server ditemukan, akan dilakukan percobaan koneksi!"));
-        m_desk.queue().pointAt(host, port);
-        m_desk.queue().tryConnection();
+        m_desk.tryServer(host, port);
         connected = true;
     } catch (const std::exception&) {
         // The pair is saved all the same; the sign-in reports a server that does not answer.

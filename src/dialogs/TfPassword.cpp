@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
+#include <optional>
 
 #include "data/Wipe.h"
 #include "dialogs/DeskAccess.h"
@@ -88,23 +89,20 @@ void TfPassword::FormKeyPress(QChar key) {
     }
 }
 
-void TfPassword::showFailure(const std::exception& e) {
-    MessageBox::warning(QStringLiteral("TERJADI KESALAHAN SISTEM\r\rKeterangan : \r") +
-                        errorMessage(e));
+void TfPassword::showFailure(const QString& why) {
+    MessageBox::warning(QStringLiteral("TERJADI KESALAHAN SISTEM\r\rKeterangan : \r") + why);
 }
 
 void TfPassword::btnSimpanClick() {
     QString current;
     try {
-        m_desk.ServerConnect();
+        const QueueOperation queue = m_desk.operation();
         // The password the server handed over lives only in `current`.
-        current = m_desk.queue().currentPassword(m_desk.operatorName());
+        current = queue->currentPassword(m_desk.operatorName());
     } catch (const std::exception& e) {
-        m_desk.ServerClose();
-        showFailure(e);
+        showFailure(errorMessage(e));
         return;
     }
-    m_desk.ServerClose();
 
     const bool oldMatches = edPassLama->text() == current;
     wipe(current);
@@ -124,16 +122,24 @@ void TfPassword::btnSimpanClick() {
         return;
     }
 
-    try {
-        m_desk.ServerConnect();
-        m_desk.queue().changePassword(m_desk.operatorName(), edPassBaru1->text());
-    } catch (const std::exception& e) {
-        m_desk.ServerClose();
-        showFailure(e);
+    // The failure is shown once the operation has ended; the success while it is still open.
+    std::optional<QString> failure;
+    {
+        const QueueOperation queue = m_desk.operation();
+        try {
+            queue->changePassword(m_desk.operatorName(), edPassBaru1->text());
+        } catch (const std::exception& e) {
+            failure = errorMessage(e);
+        }
+        if (!failure) {
+            MessageBox::information(
+                QStringLiteral("Kata sandi berhasil diubah, silahkan login kembali!"));
+        }
+    }
+    if (failure) {
+        showFailure(*failure);
         return;
     }
-    MessageBox::information(QStringLiteral("Kata sandi berhasil diubah, silahkan login kembali!"));
-    m_desk.ServerClose();
 
     // Asked to close; the operator is signed out before the dialog leaves the screen.
     m_desk.signOut();

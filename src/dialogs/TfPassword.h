@@ -32,7 +32,7 @@ protected:
     void done(int result) override;
 
 private:
-    void showFailure(const std::exception& e);
+    void showFailure(const QString& why);
 
     DeskAccess& m_desk;
 };

@@ -86,14 +86,14 @@ void TfRecall::btPanggilClick() {
         MessageBox::warning(QStringLiteral("Tidak ada data yang bisa dipanggil!"));
         return;
     }
-    m_desk.ServerConnect();
-    try {
-        m_desk.queue().call(sgData->cell(0, sgData->row()), m_desk.operatorCounter());
-    } catch (const std::exception& e) {
-        MessageBox::warning(errorMessage(e));
-        m_desk.ServerClose();
-        return;
+    {
+        const QueueOperation queue = m_desk.operation();
+        try {
+            queue->call(sgData->cell(0, sgData->row()), m_desk.operatorCounter());
+        } catch (const std::exception& e) {
+            MessageBox::warning(errorMessage(e));
+            return;
+        }
     }
-    m_desk.ServerClose();
     accept();
 }

@@ -5,6 +5,7 @@
 #include "desk/TfMain.h"
 #include "platform/services/Timer.h"
 #include "support/DeskHarness.h"
+#include "support/WindowControl.h"
 
 // ServerConnect applies every valid setting of the configuration file to the connection,
 // whatever else in the file is wrong: a mistyped interval keeps the timer's interval but must
@@ -49,7 +50,7 @@ void TestServerConnect::invalidIntervalKeepsTheTimerOnly() {
     // to the configured server, not the built-in 127.0.0.1:3030, so the sign-in works.
     desk.folder.writeConfig(serverKeys(QString::number(TestServer::port())), interval);
     TfMain& w = desk.start();
-    QCOMPARE(w.tmrQueue->interval(), 1000);
+    QCOMPARE(control<Timer>(w, "tmrQueue")->interval(), 1000);
     QCOMPARE(w.state().queueInterval, 0);
     QCOMPARE(desk.dm().fd.param(QStringLiteral("Port")), QString::number(TestServer::port()));
     desk.signIn(op);
@@ -59,11 +60,11 @@ void TestServerConnect::invalidIntervalKeepsTheTimerOnly() {
     // interval stays.
     desk.folder.writeConfig(serverKeys(QString::number(TestServer::port())),
                             QStringLiteral("4000"));
-    w.ServerConnect();
-    QCOMPARE(w.tmrQueue->interval(), 4000);
+    w.session().ServerConnect();
+    QCOMPARE(control<Timer>(w, "tmrQueue")->interval(), 4000);
     desk.folder.writeConfig(serverKeys(QStringLiteral("1")), interval);
-    w.ServerConnect();
-    QCOMPARE(w.tmrQueue->interval(), 4000);
+    w.session().ServerConnect();
+    QCOMPARE(control<Timer>(w, "tmrQueue")->interval(), 4000);
     QCOMPARE(w.state().queueInterval, 4000);
     QCOMPARE(desk.dm().fd.param(QStringLiteral("Port")), QStringLiteral("1"));
 }
@@ -75,14 +76,14 @@ void TestServerConnect::transportSettingsReachTheConnection() {
     keys.insert(QStringLiteral("tls"), QStringLiteral("require"));
     keys.insert(QStringLiteral("tls_ca"), QStringLiteral("/etc/adminloket/ca.pem"));
     desk.folder.writeConfig(keys, QStringLiteral("5000"));
-    w.ServerConnect();
+    w.session().ServerConnect();
     QCOMPARE(desk.dm().fd.param(QStringLiteral("TLS")), QStringLiteral("require"));
     QCOMPARE(desk.dm().fd.param(QStringLiteral("TLS_CA")),
              QStringLiteral("/etc/adminloket/ca.pem"));
     // Keys taken out again: absent means the defaults.
     desk.folder.writeConfig(serverKeys(QString::number(TestServer::port())),
                             QStringLiteral("5000"));
-    w.ServerConnect();
+    w.session().ServerConnect();
     QVERIFY(!desk.dm().fd.hasParam(QStringLiteral("TLS")));
     QVERIFY(!desk.dm().fd.hasParam(QStringLiteral("TLS_CA")));
 }

@@ -19,6 +19,7 @@
 #include "support/AccessibilityLog.h"
 #include "support/DeskHarness.h"
 #include "support/SignedInDesk.h"
+#include "support/WindowControl.h"
 
 namespace {
 
@@ -117,8 +118,9 @@ void TestAccessibility::signedOutWindow() {
                    QStringLiteral("EditableText: Username"), QStringLiteral("StaticText: Password"),
                    QStringLiteral("EditableText: Password"), QStringLiteral("Button: Login")});
     // A typed password is read as stars, never as itself.
-    w.lbePassword->setText(QStringLiteral("Rahasia-01"));
-    QCOMPARE(QAccessible::queryAccessibleInterface(w.lbePassword)->text(QAccessible::Value),
+    control<LabeledEdit>(w, "lbePassword")->setText(QStringLiteral("Rahasia-01"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(control<LabeledEdit>(w, "lbePassword"))
+                 ->text(QAccessible::Value),
              QStringLiteral("**********"));
 }
 
@@ -133,7 +135,7 @@ void TestAccessibility::signedInWindowFollowsTheChecks() {
     desk.signIn(op);
     QCOMPARE(w.state().LoginState, QStringLiteral("LI"));
     // The new title is told, not only painted.
-    QVERIFY(events.nameChanges.contains(w.pnlNamaLoket));
+    QVERIFY(events.nameChanges.contains(control<Panel>(w, "pnlNamaLoket")));
     verifyReading(
         w, {QStringLiteral("Window: ") + kCaption,
             QStringLiteral("StaticText: Loket 12 | Dinas Kependudukan - KTP"),
@@ -149,16 +151,18 @@ void TestAccessibility::signedInWindowFollowsTheChecks() {
     // Each check's banner is read as it stands, and its change is told.
     events.nameChanges.clear();
     w.tmrQueueTimer();
-    QCOMPARE(accessibleName(w.rzl1), QStringLiteral("Antrian siap dipanggil!"));
-    QCOMPARE(events.nameChanges.count(w.rzl1), 1);
-    QCOMPARE(accessibleName(w.lbSisaAntrian), QStringLiteral("2"));
+    QCOMPARE(accessibleName(control<LedDisplay>(w, "rzl1")),
+             QStringLiteral("Antrian siap dipanggil!"));
+    QCOMPARE(events.nameChanges.count(control<LedDisplay>(w, "rzl1")), 1);
+    QCOMPARE(accessibleName(control<QLabel>(w, "lbSisaAntrian")), QStringLiteral("2"));
     desk.setWaiting(op.tenant, 0);
     w.tmrQueueTimer();
-    QCOMPARE(accessibleName(w.rzl1), QStringLiteral("Antrian tidak tersedia!"));
-    QCOMPARE(events.nameChanges.count(w.rzl1), 2);
+    QCOMPARE(accessibleName(control<LedDisplay>(w, "rzl1")),
+             QStringLiteral("Antrian tidak tersedia!"));
+    QCOMPARE(events.nameChanges.count(control<LedDisplay>(w, "rzl1")), 2);
     // An unchanged banner tells nothing.
     w.tmrQueueTimer();
-    QCOMPARE(events.nameChanges.count(w.rzl1), 2);
+    QCOMPARE(events.nameChanges.count(control<LedDisplay>(w, "rzl1")), 2);
 }
 
 void TestAccessibility::connectionSettingsDialog() {
@@ -192,7 +196,7 @@ void TestAccessibility::passwordDialog() {
                                QStringLiteral("EditableText: Password Baru (konfirmasi)"),
                                QStringLiteral("Button: Simpan")});
     });
-    QTest::mouseClick(desk.window().btnChangePassword, Qt::LeftButton);
+    QTest::mouseClick(control<QToolButton>(desk.window(), "btnChangePassword"), Qt::LeftButton);
     QVERIFY(opened);
 }
 
@@ -208,7 +212,7 @@ void TestAccessibility::informationDialog() {
              QStringLiteral("StaticText: 2025"), QStringLiteral("StaticText: User : Siti Aminah"),
              QStringLiteral("StaticText: Tenant Id : A11Y"), QStringLiteral("Button: Close")});
     });
-    QTest::mouseClick(desk.window().btnInfo, Qt::LeftButton);
+    QTest::mouseClick(control<QToolButton>(desk.window(), "btnInfo"), Qt::LeftButton);
     QVERIFY(opened);
 }
 
@@ -223,7 +227,7 @@ void TestAccessibility::recallDialog() {
         QVERIFY2(reading.unnamed.isEmpty(), qPrintable(reading.unnamed.join(QLatin1Char('\n'))));
         called = reading.lines.join(QLatin1Char('\n'));
     });
-    QTest::mouseClick(desk.window().btnRecall, Qt::LeftButton);
+    QTest::mouseClick(control<QToolButton>(desk.window(), "btnRecall"), Qt::LeftButton);
     QVERIFY(opened);
     // The list with its headings and the called number, then the button below it.
     const QStringList lines = called.split(QLatin1Char('\n'));

@@ -11,6 +11,7 @@
 #include "platform/widgets/MessageBox.h"
 #include "platform/widgets/StringGrid.h"
 #include "support/SignedInDesk.h"
+#include "support/WindowControl.h"
 
 // Calling the next number and recalling one, through the real window and dialog.
 class TestCalling : public QObject {
@@ -87,7 +88,7 @@ void TestCalling::f9CallsTheReadyEntry() {
     c.w().tmrQueueTimer();
     QCOMPARE(c.w().state().SisaAntrian, 2);
     // The button does the same as the key.
-    QTest::mouseClick(c.w().btnCall, Qt::LeftButton);
+    QTest::mouseClick(control<QToolButton>(c.w(), "btnCall"), Qt::LeftButton);
     QCOMPARE(historyCount(c.server, c.op.tenant), 2);
 }
 
@@ -203,7 +204,7 @@ void TestCalling::emptyRecallList() {
         QTest::mouseClick(recall.btPanggil, Qt::LeftButton);
         stillOpen = recall.isVisible();
     });
-    QTest::mouseClick(c.w().btnRecall, Qt::LeftButton);
+    QTest::mouseClick(control<QToolButton>(c.w(), "btnRecall"), Qt::LeftButton);
     QCOMPARE(c.boxes.texts(), QStringLiteral("Warning: Tidak ada data yang bisa dipanggil!"));
     QVERIFY(stillOpen);
     QCOMPARE(historyCount(c.server, c.op.tenant), 0);
@@ -253,7 +254,7 @@ void TestCalling::pollsGoOnWhileTheDialogIsOpen() {
     });
     QTest::keyClick(&c.w(), Qt::Key_F12);
     QVERIFY2(after > before, qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(after)));
-    QCOMPARE(c.w().lbSisaAntrian->text(), QStringLiteral("3"));
+    QCOMPARE(control<QLabel>(c.w(), "lbSisaAntrian")->text(), QStringLiteral("3"));
     QCOMPARE(c.boxes.texts(), QString());
 }
 

@@ -21,6 +21,7 @@
 #include "platform/widgets/StatusBar.h"
 #include "support/DeskHarness.h"
 #include "support/NetNamespace.h"
+#include "support/WindowControl.h"
 
 // The main window as created and first shown, without an operator: layout, pictures,
 // provisioning, keys, resizing and the start-up probe.
@@ -91,46 +92,51 @@ void TestMainWindow::layoutAsCreated() {
         QVERIFY2(w.findChild<QWidget*>(QString::fromLatin1(name)), name);
     }
     // Logged-out layout: only the login panel.
-    QVERIFY(!w.pnlNamaLoket->isVisibleTo(&w));
-    QVERIFY(!w.pnlButton->isVisibleTo(&w));
-    QVERIFY(!w.pnlFooter->isVisibleTo(&w));
-    QVERIFY(w.pnlLogin->isVisibleTo(&w));
-    QVERIFY(!w.sb1->isVisibleTo(&w));
-    QCOMPARE(w.pnlLogin->geometry(), QRect(157, 108, 281, 373));
-    QCOMPARE(w.img1->geometry(), QRect(80, 32, 121, 145));
-    QCOMPARE(w.lbeUsername->geometry(), QRect(48, 224, 189, 23));
-    QCOMPARE(w.lbePassword->geometry(), QRect(48, 272, 189, 23));
-    QCOMPARE(w.lbePassword->echoMode(), QLineEdit::Password);
-    QCOMPARE(w.btLogin->geometry(), QRect(48, 301, 75, 25));
+    QVERIFY(!control<Panel>(w, "pnlNamaLoket")->isVisibleTo(&w));
+    QVERIFY(!control<Panel>(w, "pnlButton")->isVisibleTo(&w));
+    QVERIFY(!control<Panel>(w, "pnlFooter")->isVisibleTo(&w));
+    QVERIFY(control<Panel>(w, "pnlLogin")->isVisibleTo(&w));
+    QVERIFY(!control<StatusBar>(w, "sb1")->isVisibleTo(&w));
+    QCOMPARE(control<Panel>(w, "pnlLogin")->geometry(), QRect(157, 108, 281, 373));
+    QCOMPARE(control<QLabel>(w, "img1")->geometry(), QRect(80, 32, 121, 145));
+    QCOMPARE(control<LabeledEdit>(w, "lbeUsername")->geometry(), QRect(48, 224, 189, 23));
+    QCOMPARE(control<LabeledEdit>(w, "lbePassword")->geometry(), QRect(48, 272, 189, 23));
+    QCOMPARE(control<LabeledEdit>(w, "lbePassword")->echoMode(), QLineEdit::Password);
+    QCOMPARE(control<QPushButton>(w, "btLogin")->geometry(), QRect(48, 301, 75, 25));
     // Focus order: user name, password, Login.
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    w.lbeUsername->setFocus();
+    control<LabeledEdit>(w, "lbeUsername")->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.lbePassword));
+    QCOMPARE(QApplication::focusWidget(),
+             static_cast<QWidget*>(control<LabeledEdit>(w, "lbePassword")));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.btLogin));
+    QCOMPARE(QApplication::focusWidget(),
+             static_cast<QWidget*>(control<QPushButton>(w, "btLogin")));
     // Panels as the logout leaves them: flat.
-    QCOMPARE(w.pnlButton->outerBevel(), Panel::Bevel::None);
-    QCOMPARE(w.pnlStatus->outerBevel(), Panel::Bevel::None);
+    QCOMPARE(control<Panel>(w, "pnlButton")->outerBevel(), Panel::Bevel::None);
+    QCOMPARE(control<Panel>(w, "pnlStatus")->outerBevel(), Panel::Bevel::None);
     // Figures and banner at creation; the status bar keeps four texts.
-    QCOMPARE(w.lbSisaAntrian->text(), QStringLiteral("0"));
-    QCOMPARE(w.rzl1->caption(), QStringLiteral("Antrian Tersedia"));
-    QCOMPARE(w.rzl1->height(), 30);
-    QCOMPARE(w.sb1->panelCount(), 4);
-    QCOMPARE(w.btnCall->text(), QStringLiteral("Call [ F9 ]"));
-    QCOMPARE(w.btnRecall->text(), QStringLiteral("Recall [ F12 ]"));
-    QCOMPARE(w.btnInfo->size(), QSize(37, 38));
-    QCOMPARE(w.btnLogout->size(), QSize(49, 38));
-    QCOMPARE(w.btnChangePassword->size(), QSize(49, 38));
-    QVERIFY(w.btnInfo->x() > w.btnLogout->x());
-    QVERIFY(w.btnLogout->x() > w.btnChangePassword->x());
+    QCOMPARE(control<QLabel>(w, "lbSisaAntrian")->text(), QStringLiteral("0"));
+    QCOMPARE(control<LedDisplay>(w, "rzl1")->caption(), QStringLiteral("Antrian Tersedia"));
+    QCOMPARE(control<LedDisplay>(w, "rzl1")->height(), 30);
+    QCOMPARE(control<StatusBar>(w, "sb1")->panelCount(), 4);
+    QCOMPARE(control<QToolButton>(w, "btnCall")->text(), QStringLiteral("Call [ F9 ]"));
+    QCOMPARE(control<QToolButton>(w, "btnRecall")->text(), QStringLiteral("Recall [ F12 ]"));
+    QCOMPARE(control<QToolButton>(w, "btnInfo")->size(), QSize(37, 38));
+    QCOMPARE(control<QToolButton>(w, "btnLogout")->size(), QSize(49, 38));
+    QCOMPARE(control<QToolButton>(w, "btnChangePassword")->size(), QSize(49, 38));
+    QVERIFY(control<QToolButton>(w, "btnInfo")->x() > control<QToolButton>(w, "btnLogout")->x());
+    QVERIFY(control<QToolButton>(w, "btnLogout")->x() >
+            control<QToolButton>(w, "btnChangePassword")->x());
     // Every picture loaded.
-    for (QToolButton* b : {w.btnCall, w.btnRecall, w.btnInfo, w.btnLogout, w.btnChangePassword}) {
+    for (QToolButton* b : {control<QToolButton>(w, "btnCall"), control<QToolButton>(w, "btnRecall"),
+                           control<QToolButton>(w, "btnInfo"), control<QToolButton>(w, "btnLogout"),
+                           control<QToolButton>(w, "btnChangePassword")}) {
         QVERIFY2(!b->icon().isNull(), qPrintable(b->objectName()));
     }
-    QVERIFY(!w.img1->pixmap().isNull());
-    QVERIFY(!w.tmrQueue->enabled());
+    QVERIFY(!control<QLabel>(w, "img1")->pixmap().isNull());
+    QVERIFY(!control<Timer>(w, "tmrQueue")->enabled());
 }
 
 void TestMainWindow::formResizeRounding_data() {
@@ -147,13 +153,13 @@ void TestMainWindow::formResizeRounding() {
     QFETCH(int, buttonWidth);
     OfflineDesk desk;
     TfMain& w = desk.window();
-    QCOMPARE(w.btnCall->width(), 277);
-    w.pnlButton->resize(panelWidth, w.pnlButton->height());
+    QCOMPARE(control<QToolButton>(w, "btnCall")->width(), 277);
+    control<Panel>(w, "pnlButton")->resize(panelWidth, control<Panel>(w, "pnlButton")->height());
     w.FormResize();
-    QCOMPARE(w.btnCall->width(), buttonWidth);
-    QCOMPARE(w.btnRecall->width(), buttonWidth);
-    QCOMPARE(w.btnCall->x(), 22);
-    QCOMPARE(w.btnRecall->geometry().right() + 1, panelWidth - 22);
+    QCOMPARE(control<QToolButton>(w, "btnCall")->width(), buttonWidth);
+    QCOMPARE(control<QToolButton>(w, "btnRecall")->width(), buttonWidth);
+    QCOMPARE(control<QToolButton>(w, "btnCall")->x(), 22);
+    QCOMPARE(control<QToolButton>(w, "btnRecall")->geometry().right() + 1, panelWidth - 22);
 }
 
 void TestMainWindow::keysIgnoredWhileLoggedOut() {
@@ -217,11 +223,13 @@ void TestMainWindow::missingPicture() {
     QVERIFY2(desk.boxes.boxes.first().text.contains(picture), qPrintable(desk.boxes.texts()));
     QCOMPARE(desk.boxes.boxes.first().title, QStringLiteral("tst_mainwindow"));
     int loaded = 0;
-    for (QToolButton* b : {w.btnCall, w.btnRecall, w.btnInfo, w.btnLogout, w.btnChangePassword}) {
+    for (QToolButton* b : {control<QToolButton>(w, "btnCall"), control<QToolButton>(w, "btnRecall"),
+                           control<QToolButton>(w, "btnInfo"), control<QToolButton>(w, "btnLogout"),
+                           control<QToolButton>(w, "btnChangePassword")}) {
         loaded += b->icon().isNull() ? 0 : 1;
     }
     QCOMPARE(loaded, loadedButtons);
-    QCOMPARE(!w.img1->pixmap().isNull(), logoLoaded);
+    QCOMPARE(!control<QLabel>(w, "img1")->pixmap().isNull(), logoLoaded);
     // Provisioning did not run; the window is in the logged-out layout all the same.
     QVERIFY(!QFile::exists(working.filePath(QStringLiteral("config/configuration.ini"))));
     QCOMPARE(w.state().LoginState, QStringLiteral("LO"));
@@ -240,7 +248,7 @@ void TestMainWindow::formCreateOnItsOwnReadsThePicturesThen() {
     } catch (const DeskError& e) {
         QVERIFY2(e.message().contains(picture), qPrintable(e.message()));
     }
-    QVERIFY(!w.btnCall->icon().isNull());
+    QVERIFY(!control<QToolButton>(w, "btnCall")->icon().isNull());
 }
 
 void TestMainWindow::picturesAreSeeThroughInTheirCornerColour() {
@@ -268,7 +276,7 @@ void TestMainWindow::firstStartProvisionsTheWorkingFolder() {
     TfMain& w = desk.window();
     QCOMPARE(desk.boxes.count(), 0);
     QVERIFY(QFile::exists(desk.folder.file(QStringLiteral("config/configuration.ini"))));
-    w.ServerConnect();
+    w.session().ServerConnect();
     QCOMPARE(w.state().iniDatabase, QStringLiteral("antrian"));
     QCOMPARE(w.state().queueInterval, 3000);
 }

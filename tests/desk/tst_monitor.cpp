@@ -15,6 +15,7 @@
 #include "platform/widgets/StatusBar.h"
 #include "support/ServerOutage.h"
 #include "support/SignedInDesk.h"
+#include "support/WindowControl.h"
 
 // The queue monitor: checks against the reference queue service, cues, banner and timer.
 class TestMonitor : public QObject {
@@ -74,13 +75,15 @@ void TestMonitor::sequenceOfChecks() {
         w.tmrQueueTimer();
         QVERIFY2(desk.boxes.count() == 0, qPrintable(desk.boxes.texts()));
         QCOMPARE(w.state().SisaAntrian, e.waiting);
-        QCOMPARE(w.lbSisaAntrian->text(), QString::number(e.waiting));
-        QCOMPARE(w.lbAntrianTerakhirDipanggil->text(), e.last);
-        QCOMPARE(w.lbAntrianSiapDipanggil->text(), e.ready);
+        QCOMPARE(control<QLabel>(w, "lbSisaAntrian")->text(), QString::number(e.waiting));
+        QCOMPARE(control<QLabel>(w, "lbAntrianTerakhirDipanggil")->text(), e.last);
+        QCOMPARE(control<QLabel>(w, "lbAntrianSiapDipanggil")->text(), e.ready);
         QCOMPARE(w.state().antrianId, lowestWaitingId(desk.server, op.tenant));
-        QCOMPARE(w.rzl1->caption(), e.waiting ? QStringLiteral("Antrian siap dipanggil!")
-                                              : QStringLiteral("Antrian tidak tersedia!"));
-        QCOMPARE(w.rzl1->segmentOnColor(), e.waiting ? QColor(0, 255, 0) : QColor(255, 0, 0));
+        QCOMPARE(control<LedDisplay>(w, "rzl1")->caption(),
+                 e.waiting ? QStringLiteral("Antrian siap dipanggil!")
+                           : QStringLiteral("Antrian tidak tersedia!"));
+        QCOMPARE(control<LedDisplay>(w, "rzl1")->segmentOnColor(),
+                 e.waiting ? QColor(0, 255, 0) : QColor(255, 0, 0));
         QVERIFY2(desk.sounds == (e.cues ? cueFiles : QStringList()),
                  qPrintable(QStringLiteral("%1: %2").arg(step, desk.sounds.join(", "))));
         QVERIFY(!desk.dm().fd.connected());
@@ -99,7 +102,7 @@ void TestMonitor::sequenceOfChecks() {
     desk.issue(op.tenant, 1);
     check({1, "-", "1", true}, "0 -> 1");
     QCOMPARE(w.state().CheckCounter, 6);
-    QCOMPARE(w.sb1->panelText(3), QStringLiteral("Check count : 6"));
+    QCOMPARE(control<StatusBar>(w, "sb1")->panelText(3), QStringLiteral("Check count : 6"));
 }
 
 void TestMonitor::unreadablePreviousCount() {
@@ -107,8 +110,8 @@ void TestMonitor::unreadablePreviousCount() {
     QVERIFY(desk.signedIn());
     TfMain& w = desk.w();
     const Operator& op = desk.op;
-    w.lbSisaAntrian->setText(QStringLiteral("abc"));
-    w.lbAntrianSiapDipanggil->setText(QStringLiteral("old"));
+    control<QLabel>(w, "lbSisaAntrian")->setText(QStringLiteral("abc"));
+    control<QLabel>(w, "lbAntrianSiapDipanggil")->setText(QStringLiteral("old"));
     bool connectedDuringBox = false;
     desk.boxes.onShown = [&](const MessageBox::Shown&) {
         connectedDuringBox = desk.dm().fd.connected();
@@ -120,9 +123,9 @@ void TestMonitor::unreadablePreviousCount() {
     // The queue state is already new; the labels, cues and banner were skipped.
     QCOMPARE(w.state().SisaAntrian, 2);
     QCOMPARE(w.state().antrianId, lowestWaitingId(desk.server, op.tenant));
-    QCOMPARE(w.lbSisaAntrian->text(), QStringLiteral("abc"));
-    QCOMPARE(w.lbAntrianSiapDipanggil->text(), QStringLiteral("old"));
-    QCOMPARE(w.rzl1->caption(), QStringLiteral("Antrian Tersedia"));
+    QCOMPARE(control<QLabel>(w, "lbSisaAntrian")->text(), QStringLiteral("abc"));
+    QCOMPARE(control<QLabel>(w, "lbAntrianSiapDipanggil")->text(), QStringLiteral("old"));
+    QCOMPARE(control<LedDisplay>(w, "rzl1")->caption(), QStringLiteral("Antrian Tersedia"));
     QVERIFY(desk.sounds.isEmpty());
     QCOMPARE(w.state().CheckCounter, 1);
 }
@@ -151,9 +154,9 @@ void TestMonitor::zeroWaitingRowShowsRed() {
     QCOMPARE(desk.boxes.texts(), QString());
     QCOMPARE(w.state().SisaAntrian, 0);
     QCOMPARE(w.state().antrianId, QStringLiteral("77"));
-    QCOMPARE(w.lbAntrianSiapDipanggil->text(), QStringLiteral("5"));
-    QCOMPARE(w.rzl1->caption(), QStringLiteral("Antrian tidak tersedia!"));
-    QCOMPARE(w.rzl1->segmentOnColor(), QColor(255, 0, 0));
+    QCOMPARE(control<QLabel>(w, "lbAntrianSiapDipanggil")->text(), QStringLiteral("5"));
+    QCOMPARE(control<LedDisplay>(w, "rzl1")->caption(), QStringLiteral("Antrian tidak tersedia!"));
+    QCOMPARE(control<LedDisplay>(w, "rzl1")->segmentOnColor(), QColor(255, 0, 0));
     // Calling is refused with nothing waiting.
     w.btnCallClick();
     QCOMPARE(desk.boxes.texts(), QStringLiteral("Warning: Tidak ada data yang bisa dipanggil!"));
@@ -163,11 +166,11 @@ void TestMonitor::intervalZeroNeverChecks() {
     SignedInDesk desk({.op = monitorOperator(), .interval = "0", .waiting = 1});
     QVERIFY(desk.signedIn());
     TfMain& w = desk.w();
-    QVERIFY(w.tmrQueue->enabled());
-    QVERIFY(!w.tmrQueue->ticking());
+    QVERIFY(control<Timer>(w, "tmrQueue")->enabled());
+    QVERIFY(!control<Timer>(w, "tmrQueue")->ticking());
     QTest::qWait(400);
     QCOMPARE(w.state().CheckCounter, 0);
-    QCOMPARE(w.lbSisaAntrian->text(), QStringLiteral("0"));
+    QCOMPARE(control<QLabel>(w, "lbSisaAntrian")->text(), QStringLiteral("0"));
 }
 
 void TestMonitor::ticksRunChecks() {
@@ -175,7 +178,7 @@ void TestMonitor::ticksRunChecks() {
     QVERIFY(desk.signedIn());
     TfMain& w = desk.w();
     QTRY_VERIFY_WITH_TIMEOUT(w.state().CheckCounter >= 3, 10000);
-    QCOMPARE(w.lbSisaAntrian->text(), QStringLiteral("4"));
+    QCOMPARE(control<QLabel>(w, "lbSisaAntrian")->text(), QStringLiteral("4"));
     QCOMPARE(desk.boxes.count(), 0);
     // The cues played once, at the first check.
     QCOMPARE(desk.sounds.size(), 3);
@@ -185,11 +188,11 @@ void TestMonitor::intervalFromTheFileEachCheck() {
     SignedInDesk desk({.op = monitorOperator(), .interval = "60000"});
     QVERIFY(desk.signedIn());
     TfMain& w = desk.w();
-    QCOMPARE(w.tmrQueue->interval(), 60000);
+    QCOMPARE(control<Timer>(w, "tmrQueue")->interval(), 60000);
     desk.folder.writeServerConfig(QStringLiteral("+250"));
     w.btnCheckClick();
     QCOMPARE(w.state().queueInterval, 250);
-    QCOMPARE(w.tmrQueue->interval(), 250);
+    QCOMPARE(control<Timer>(w, "tmrQueue")->interval(), 250);
 }
 
 void TestMonitor::sameIntervalKeepsTheCountdown() {
@@ -197,17 +200,17 @@ void TestMonitor::sameIntervalKeepsTheCountdown() {
     QVERIFY(desk.signedIn());
     TfMain& w = desk.w();
     QTest::qWait(400);
-    const int before = w.tmrQueue->remainingTime();
+    const int before = control<Timer>(w, "tmrQueue")->remainingTime();
     QVERIFY2(before < 9800, qPrintable(QString::number(before)));
-    w.ServerConnect();
+    w.session().ServerConnect();
     // The same interval: the countdown goes on.
-    QVERIFY2(w.tmrQueue->remainingTime() <= before,
-             qPrintable(QString::number(w.tmrQueue->remainingTime())));
+    QVERIFY2(control<Timer>(w, "tmrQueue")->remainingTime() <= before,
+             qPrintable(QString::number(control<Timer>(w, "tmrQueue")->remainingTime())));
     desk.folder.writeServerConfig(QStringLiteral("20000"));
-    w.ServerConnect();
+    w.session().ServerConnect();
     // A different one restarts it.
-    QVERIFY2(w.tmrQueue->remainingTime() > 19000,
-             qPrintable(QString::number(w.tmrQueue->remainingTime())));
+    QVERIFY2(control<Timer>(w, "tmrQueue")->remainingTime() > 19000,
+             qPrintable(QString::number(control<Timer>(w, "tmrQueue")->remainingTime())));
 }
 
 void TestMonitor::missingConfigurationAppliesNothing() {
@@ -216,14 +219,14 @@ void TestMonitor::missingConfigurationAppliesNothing() {
     TfMain& w = desk.start();
     const QString portBefore = desk.dm().fd.param(QStringLiteral("Port"));
     QFile::remove(desk.folder.file(QStringLiteral("config/configuration.ini")));
-    w.ServerConnect();
+    w.session().ServerConnect();
     QCOMPARE(desk.boxes.count(), 0);
     QCOMPARE(w.state().iniServerName, QString());
     QCOMPARE(w.state().iniPort, QString());
     QCOMPARE(w.state().iniDatabase, QString());
     // The pass stopped at the interval: the connection keeps what it had.
     QCOMPARE(desk.dm().fd.param(QStringLiteral("Port")), portBefore);
-    QCOMPARE(w.tmrQueue->interval(), 60000);
+    QCOMPARE(control<Timer>(w, "tmrQueue")->interval(), 60000);
 }
 
 void TestMonitor::noPileUpOfBoxes() {
@@ -247,7 +250,8 @@ void TestMonitor::noPileUpOfBoxes() {
     // Polls resume without a restart of the desk.
     const int counted = w.state().CheckCounter;
     desk.issue(desk.op.tenant, 1);
-    QTRY_VERIFY_WITH_TIMEOUT(w.lbSisaAntrian->text() == QStringLiteral("3"), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(control<QLabel>(w, "lbSisaAntrian")->text() == QStringLiteral("3"),
+                             15000);
     QVERIFY(w.state().CheckCounter > counted);
     QCOMPARE(desk.boxes.count(), 1);
 }

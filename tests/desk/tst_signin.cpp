@@ -14,6 +14,7 @@
 #include "platform/widgets/StatusBar.h"
 #include "settings/Provisioning.h"
 #include "support/SignedInDesk.h"
+#include "support/WindowControl.h"
 
 // Signing in and out through the real window against the test server.
 class TestSignIn : public QObject {
@@ -55,24 +56,24 @@ void TestSignIn::signsIn() {
     TfMain& w = desk.w();
     QCOMPARE(desk.boxes.texts(), QString());
     QCOMPARE(w.state().LoginState, QStringLiteral("LI"));
-    QCOMPARE(w.pnlNamaLoket->caption(), title);
-    QCOMPARE(w.sb1->panelText(0), QString());
-    QCOMPARE(w.sb1->panelText(1), QStringLiteral("User : Siti Aminah"));
-    QCOMPARE(w.sb1->panelText(2), QStringLiteral("Tenant Id : DESK1"));
+    QCOMPARE(control<Panel>(w, "pnlNamaLoket")->caption(), title);
+    QCOMPARE(control<StatusBar>(w, "sb1")->panelText(0), QString());
+    QCOMPARE(control<StatusBar>(w, "sb1")->panelText(1), QStringLiteral("User : Siti Aminah"));
+    QCOMPARE(control<StatusBar>(w, "sb1")->panelText(2), QStringLiteral("Tenant Id : DESK1"));
     QCOMPARE(w.state().user_username, QStringLiteral("petugas1"));
     QCOMPARE(w.state().user_tenant, QStringLiteral("DESK1"));
     QCOMPARE(w.state().user_loket, QStringLiteral("12"));
-    QVERIFY(!w.pnlLogin->isVisible());
-    QVERIFY(w.pnlNamaLoket->isVisible());
-    QVERIFY(w.pnlButton->isVisible());
-    QVERIFY(w.pnlFooter->isVisible());
-    QVERIFY(w.tmrQueue->enabled());
-    QCOMPARE(w.btnStart->text(), QStringLiteral("Stop"));
-    QCOMPARE(w.lbQueueStatus->text(), QStringLiteral("Service Started !"));
+    QVERIFY(!control<Panel>(w, "pnlLogin")->isVisible());
+    QVERIFY(control<Panel>(w, "pnlNamaLoket")->isVisible());
+    QVERIFY(control<Panel>(w, "pnlButton")->isVisible());
+    QVERIFY(control<Panel>(w, "pnlFooter")->isVisible());
+    QVERIFY(control<Timer>(w, "tmrQueue")->enabled());
+    QCOMPARE(control<QPushButton>(w, "btnStart")->text(), QStringLiteral("Stop"));
+    QCOMPARE(control<QLabel>(w, "lbQueueStatus")->text(), QStringLiteral("Service Started !"));
     QVERIFY(!desk.dm().fd.connected());
     // The dialog frame and the flat panels stay in the logged-in layout.
     QCOMPARE(w.minimumSize(), w.maximumSize());
-    QCOMPARE(w.pnlButton->outerBevel(), Panel::Bevel::None);
+    QCOMPARE(control<Panel>(w, "pnlButton")->outerBevel(), Panel::Bevel::None);
 }
 
 void TestSignIn::refusedAccounts_data() {
@@ -116,12 +117,12 @@ void TestSignIn::refusedAccounts() {
                  "Warning: Login gagal, periksa username, password dan pastikan user aktif!"));
     QVERIFY(!connectedDuringBox);
     QCOMPARE(w.state().LoginState, QStringLiteral("LO"));
-    QCOMPARE(w.lbeUsername->text(), typedUser);
-    QCOMPARE(w.lbePassword->text(), typedPassword);
-    QVERIFY(w.pnlLogin->isVisible());
-    QVERIFY(!w.tmrQueue->enabled());
+    QCOMPARE(control<LabeledEdit>(w, "lbeUsername")->text(), typedUser);
+    QCOMPARE(control<LabeledEdit>(w, "lbePassword")->text(), typedPassword);
+    QVERIFY(control<Panel>(w, "pnlLogin")->isVisible());
+    QVERIFY(!control<Timer>(w, "tmrQueue")->enabled());
     QCOMPARE(w.state().user_tenant, QString());
-    QCOMPARE(w.pnlNamaLoket->caption(), QStringLiteral("Loket  | "));
+    QCOMPARE(control<Panel>(w, "pnlNamaLoket")->caption(), QStringLiteral("Loket  | "));
 }
 
 void TestSignIn::hostileValuesAreData_data() {
@@ -192,7 +193,7 @@ void TestSignIn::unreachableServer() {
     QVERIFY2(box.text.mid(prefix.size()).contains(QStringLiteral("127.0.0.1")),
              qPrintable(box.text));
     QCOMPARE(w.state().LoginState, QStringLiteral("LO"));
-    QCOMPARE(w.lbeUsername->text(), op.user);
+    QCOMPARE(control<LabeledEdit>(w, "lbeUsername")->text(), op.user);
 }
 
 void TestSignIn::failingProcedureClosesAfterTheBox() {
@@ -242,11 +243,13 @@ void TestSignIn::enterInEitherField() {
     desk.seed(op);
     TfMain& w = desk.start();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    QTest::keyClicks(w.lbeUsername, op.user);
-    QTest::keyClicks(w.lbePassword, op.password);
-    QWidget* target = inPasswordField ? static_cast<QWidget*>(w.lbePassword) : w.lbeUsername;
+    QTest::keyClicks(control<LabeledEdit>(w, "lbeUsername"), op.user);
+    QTest::keyClicks(control<LabeledEdit>(w, "lbePassword"), op.password);
+    QWidget* target = inPasswordField
+                          ? static_cast<QWidget*>(control<LabeledEdit>(w, "lbePassword"))
+                          : control<LabeledEdit>(w, "lbeUsername");
     if (QByteArray(QTest::currentDataTag()) == "Login button") {
-        target = w.btLogin;
+        target = control<QPushButton>(w, "btLogin");
     }
     QTest::keyClick(target, Qt::Key_Return);
     QCOMPARE(desk.boxes.texts(), QString());
@@ -268,17 +271,17 @@ void TestSignIn::logoutRunsTheShowStepsAgain() {
     }();
     QVERIFY(!desk.dm().fd.connected());
 
-    QTest::mouseClick(w.btnLogout, Qt::LeftButton);
+    QTest::mouseClick(control<QToolButton>(w, "btnLogout"), Qt::LeftButton);
     QCOMPARE(desk.boxes.texts(), QString());
     QCOMPARE(w.state().LoginState, QStringLiteral("LO"));
-    QCOMPARE(w.lbeUsername->text(), QString());
-    QCOMPARE(w.lbePassword->text(), QString());
-    QVERIFY(!w.tmrQueue->enabled());
-    QCOMPARE(w.btnStart->text(), QStringLiteral("Start"));
+    QCOMPARE(control<LabeledEdit>(w, "lbeUsername")->text(), QString());
+    QCOMPARE(control<LabeledEdit>(w, "lbePassword")->text(), QString());
+    QVERIFY(!control<Timer>(w, "tmrQueue")->enabled());
+    QCOMPARE(control<QPushButton>(w, "btnStart")->text(), QStringLiteral("Start"));
     QCOMPARE(w.state().SisaAntrian, 0);
     QCOMPARE(w.state().CheckCounter, 0);
-    QVERIFY(w.pnlLogin->isVisible());
-    QVERIFY(!w.pnlFooter->isVisible());
+    QVERIFY(control<Panel>(w, "pnlLogin")->isVisible());
+    QVERIFY(!control<Panel>(w, "pnlFooter")->isVisible());
     // The show steps ran again: the probe answered and the trial connection is open.
     QCOMPARE(w.state().ServerStatus, 1);
     QVERIFY(desk.dm().fd.connected());
@@ -286,8 +289,8 @@ void TestSignIn::logoutRunsTheShowStepsAgain() {
     QCOMPARE(w.pos(), centred);
     // Logout leaves the identity, the figures and the check count text alone.
     QCOMPARE(w.state().user_loket, QStringLiteral("12"));
-    QCOMPARE(w.lbSisaAntrian->text(), QStringLiteral("2"));
-    QCOMPARE(w.sb1->panelText(3), QStringLiteral("Check count : 1"));
+    QCOMPARE(control<QLabel>(w, "lbSisaAntrian")->text(), QStringLiteral("2"));
+    QCOMPARE(control<StatusBar>(w, "sb1")->panelText(3), QStringLiteral("Check count : 1"));
     // F9 is ignored again.
     w.setFocus();
     QTest::keyClick(&w, Qt::Key_F9);
@@ -308,23 +311,24 @@ void TestSignIn::typedPasswordShowsStarsAndGoesAtSignIn() {
     TfMain& w = desk.start();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     const QString typed = rightPassword ? op.password : QStringLiteral("Salah-Sandi");
-    w.lbeUsername->setText(op.user);
-    w.lbePassword->setFocus();
-    QTest::keyClicks(w.lbePassword, typed);
-    QCOMPARE(w.lbePassword->displayText(), QString(typed.size(), QLatin1Char('*')));
+    control<LabeledEdit>(w, "lbeUsername")->setText(op.user);
+    control<LabeledEdit>(w, "lbePassword")->setFocus();
+    QTest::keyClicks(control<LabeledEdit>(w, "lbePassword"), typed);
+    QCOMPARE(control<LabeledEdit>(w, "lbePassword")->displayText(),
+             QString(typed.size(), QLatin1Char('*')));
 
-    QTest::keyClick(w.lbePassword, Qt::Key_Return);
+    QTest::keyClick(control<LabeledEdit>(w, "lbePassword"), Qt::Key_Return);
 
     QCOMPARE(w.state().LoginState, rightPassword ? QStringLiteral("LI") : QStringLiteral("LO"));
     if (rightPassword) {
-        QCOMPARE(w.lbePassword->text(), QString());
+        QCOMPARE(control<LabeledEdit>(w, "lbePassword")->text(), QString());
         // Not even an undo in the hidden field brings it back.
-        w.lbePassword->undo();
-        QCOMPARE(w.lbePassword->text(), QString());
+        control<LabeledEdit>(w, "lbePassword")->undo();
+        QCOMPARE(control<LabeledEdit>(w, "lbePassword")->text(), QString());
     } else {
-        QCOMPARE(w.lbePassword->text(), typed);
+        QCOMPARE(control<LabeledEdit>(w, "lbePassword")->text(), typed);
     }
-    QCOMPARE(w.lbeUsername->text(), op.user);
+    QCOMPARE(control<LabeledEdit>(w, "lbeUsername")->text(), op.user);
 }
 
 QTEST_MAIN(TestSignIn)

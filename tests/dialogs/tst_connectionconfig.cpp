@@ -33,7 +33,7 @@ const QString kConnected = QStringLiteral("Koneksi ke server berhasil, data akan
 struct ConfigDialog {
     explicit ConfigDialog(DeskHarness& desk, const QString& host, const QString& port)
         : window(desk.window()), dialog(window, &window) {
-        window.ServerConnect();
+        window.session().ServerConnect();
         dialog.lbeIP->setText(host);
         dialog.lbePort->setText(port);
         dialog.show();
@@ -235,7 +235,7 @@ void TestConnectionConfig::noEchoMeansServerNotFound() {
     QCOMPARE(c.window.state().ServerStatus, 0);
     // The dialog's own client probed; the main window's was left alone.
     QCOMPARE(c.dialog.idcmpclnt1.host(), QStringLiteral("127.0.0.1"));
-    QCOMPARE(c.window.idcmpclnt1.host(), QString());
+    QCOMPARE(c.window.probeClient().host(), QString());
     QVERIFY(c.dialog.isVisible());
     QCOMPARE(desk.dm().fd.param(QStringLiteral("Port")), QString::number(TestServer::port()));
     QCOMPARE(fileBytes(configPath()), config);
@@ -302,7 +302,7 @@ void TestConnectionConfig::trialConnection() {
     QCOMPARE(desk.dm().fd.param(QStringLiteral("Port")), typed);
     // Saved whatever the outcome of the trial.
     QCOMPARE(c.window.state().iniPort, typed);
-    c.window.ServerConnect();
+    c.window.session().ServerConnect();
     QCOMPARE(c.window.state().iniPort, typed);
     QVERIFY(!c.dialog.isVisible());
 }

@@ -8,6 +8,7 @@
 #include "desk/TfMain.h"
 #include "dialogs/TfInfo.h"
 #include "support/SignedInDesk.h"
+#include "support/WindowControl.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ void TestInfo::contents() {
         QCOMPARE(d->lb5->text(), QStringLiteral("Tenant Id : DLG3"));
         QCOMPARE(d->btClose->text(), QStringLiteral("&Close"));
     });
-    QTest::mouseClick(w.btnInfo, Qt::LeftButton);
+    QTest::mouseClick(control<QToolButton>(w, "btnInfo"), Qt::LeftButton);
     QVERIFY(opened);
     QCOMPARE(desk.boxes.count(), 0);
     QVERIFY2(qAbs(offset.x()) <= 1 && qAbs(offset.y()) <= 1,
@@ -85,7 +86,7 @@ void TestInfo::closing() {
         }
         openAfter = d.isVisible();
     });
-    QTest::mouseClick(w.btnInfo, Qt::LeftButton);
+    QTest::mouseClick(control<QToolButton>(w, "btnInfo"), Qt::LeftButton);
     QVERIFY(!openAfter);
     QTRY_VERIFY(!w.dialogs().fInfo);
     QCOMPARE(desk.boxes.count(), 0);

@@ -13,6 +13,7 @@
 #include "platform/errors/DeskError.h"
 #include "platform/widgets/Panel.h"
 #include "support/SignedInDesk.h"
+#include "support/WindowControl.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ void inPasswordDialog(DeskHarness& desk, const std::function<void(TfPassword&)>&
         QVERIFY2(password, qPrintable(dialog.objectName()));
         act(*password);
     });
-    QTest::mouseClick(desk.window().btnChangePassword, Qt::LeftButton);
+    QTest::mouseClick(control<QToolButton>(desk.window(), "btnChangePassword"), Qt::LeftButton);
     QVERIFY(opened);
 }
 
@@ -218,7 +219,7 @@ void TestPassword::unreachableServerBeforeAnyFieldCheck() {
     QVERIFY2(text.contains(QStringLiteral("127.0.0.1")), qPrintable(text));
     QVERIFY(openAfter);
     QCOMPARE(desk.window().state().LoginState, QStringLiteral("LI"));
-    QVERIFY(!desk.window().pnlLogin->isVisible());
+    QVERIFY(!control<Panel>(desk.window(), "pnlLogin")->isVisible());
 }
 
 void TestPassword::successfulChange_data() {
@@ -248,8 +249,8 @@ void TestPassword::successfulChange() {
     // Signed out: the login panel on the window, shown again.
     QCOMPARE(w.state().LoginState, QStringLiteral("LO"));
     QVERIFY(w.isVisible());
-    QVERIFY(w.pnlLogin->isVisible());
-    QVERIFY(!w.pnlButton->isVisible());
+    QVERIFY(control<Panel>(w, "pnlLogin")->isVisible());
+    QVERIFY(!control<Panel>(w, "pnlButton")->isVisible());
     QVERIFY(queryForgot(desk.dm().zq1, kOld));
 
     desk.boxes.clear();
@@ -383,7 +384,7 @@ void TestPassword::serverStoppedDuringSave() {
     QVERIFY2(text.startsWith(kSystemError) && text.size() > kSystemError.size(), qPrintable(text));
     QVERIFY(openAfter);
     QCOMPARE(desk.window().state().LoginState, QStringLiteral("LI"));
-    QVERIFY(desk.window().pnlButton->isVisible());
+    QVERIFY(control<Panel>(desk.window(), "pnlButton")->isVisible());
     TestServer::restart();
     QCOMPARE(storedPassword(desk.server, desk.op), kOld);
 }

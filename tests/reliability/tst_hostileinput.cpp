@@ -19,6 +19,7 @@
 #include "settings/Provisioning.h"
 #include "support/DeskHarness.h"
 #include "support/PrivateServer.h"
+#include "support/WindowControl.h"
 
 // Hostile text pasted into every field the operator types into: the desk does not crash,
 // the text reaches the procedures as bound data exactly as the field holds it (checked byte
@@ -145,19 +146,21 @@ void TestHostileInput::signInFields() {
     TfMain& w = desk.start();
     QVERIFY2(desk.boxes.count() == 0, qPrintable(desk.boxes.texts()));
     const bool inUser = field == QLatin1String("lbeUsername");
-    LabeledEdit* hostile = inUser ? w.lbeUsername : w.lbePassword;
-    LabeledEdit* other = inUser ? w.lbePassword : w.lbeUsername;
+    LabeledEdit* hostile =
+        inUser ? control<LabeledEdit>(w, "lbeUsername") : control<LabeledEdit>(w, "lbePassword");
+    LabeledEdit* other =
+        inUser ? control<LabeledEdit>(w, "lbePassword") : control<LabeledEdit>(w, "lbeUsername");
     other->setText(QLatin1String(inUser ? EchoService::kPassword : EchoService::kUser));
     paste(hostile, value);
 
-    QTest::mouseClick(w.btLogin, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(w, "btLogin"), Qt::LeftButton);
 
     QCOMPARE(desk.boxes.texts(), kLoginRefused);
     QCOMPARE(w.state().LoginState, QStringLiteral("LO"));
     const QList<EchoService::Received> expected{
         EchoService::sent("login_cek", "vLevel", QStringLiteral("admin_loket")),
-        EchoService::sent("login_cek", "vUser", w.lbeUsername->text()),
-        EchoService::sent("login_cek", "vPass", w.lbePassword->text())};
+        EchoService::sent("login_cek", "vUser", control<LabeledEdit>(w, "lbeUsername")->text()),
+        EchoService::sent("login_cek", "vPass", control<LabeledEdit>(w, "lbePassword")->text())};
     const QList<EchoService::Received> got = m_echo->received();
     QVERIFY2(got == expected,
              qPrintable(
@@ -208,7 +211,7 @@ void TestHostileInput::passwordFields() {
         confirmation = d.edPassBaru2->text();
         QTest::mouseClick(d.btnSimpan, Qt::LeftButton);
     });
-    QTest::mouseClick(w.btnChangePassword, Qt::LeftButton);
+    QTest::mouseClick(control<QToolButton>(w, "btnChangePassword"), Qt::LeftButton);
     QVERIFY(opened);
 
     QList<EchoService::Received> expected{
@@ -250,7 +253,7 @@ void TestHostileInput::connectionFields() {
     QFETCH(QString, value);
     DeskHarness desk;
     TfMain& w = desk.window();
-    w.ServerConnect();
+    w.session().ServerConnect();
     const QByteArray config = fileBytes(Provisioning::configurationFile());
     const QString server = desk.dm().fd.param(QStringLiteral("Server"));
     const QString port = desk.dm().fd.param(QStringLiteral("Port"));
@@ -318,12 +321,14 @@ void TestHostileInput::longestTextsAgainstTheQueueService() {
             paste(d.edPassBaru2, longest);
             QTest::mouseClick(d.btnSimpan, Qt::LeftButton);
         });
-        QTest::mouseClick(w.btnChangePassword, Qt::LeftButton);
+        QTest::mouseClick(control<QToolButton>(w, "btnChangePassword"), Qt::LeftButton);
     } else {
-        w.lbeUsername->setText(op.user);
-        w.lbePassword->setText(op.password);
-        paste(field == QLatin1String("lbeUsername") ? w.lbeUsername : w.lbePassword, longest);
-        QTest::mouseClick(w.btLogin, Qt::LeftButton);
+        control<LabeledEdit>(w, "lbeUsername")->setText(op.user);
+        control<LabeledEdit>(w, "lbePassword")->setText(op.password);
+        paste(field == QLatin1String("lbeUsername") ? control<LabeledEdit>(w, "lbeUsername")
+                                                    : control<LabeledEdit>(w, "lbePassword"),
+              longest);
+        QTest::mouseClick(control<QPushButton>(w, "btLogin"), Qt::LeftButton);
     }
     QCOMPARE(desk.boxes.count(), 1);
     QCOMPARE(desk.boxes.texts(), box);
@@ -411,15 +416,15 @@ void TestHostileInput::hostileServers() {
         QCOMPARE(probe.zq1.fieldText(QStringLiteral("session")), expected);
     }
     TfMain& w = desk.start();
-    w.lbeUsername->setText(value);
-    w.lbePassword->setText(value);
-    QTest::mouseClick(w.btLogin, Qt::LeftButton);
+    control<LabeledEdit>(w, "lbeUsername")->setText(value);
+    control<LabeledEdit>(w, "lbePassword")->setText(value);
+    QTest::mouseClick(control<QPushButton>(w, "btLogin"), Qt::LeftButton);
 
     QCOMPARE(desk.boxes.texts(), kLoginRefused);
     const QList<EchoService::Received> expectedCalls{
         EchoService::sent("login_cek", "vLevel", QStringLiteral("admin_loket")),
-        EchoService::sent("login_cek", "vUser", w.lbeUsername->text()),
-        EchoService::sent("login_cek", "vPass", w.lbePassword->text())};
+        EchoService::sent("login_cek", "vUser", control<LabeledEdit>(w, "lbeUsername")->text()),
+        EchoService::sent("login_cek", "vPass", control<LabeledEdit>(w, "lbePassword")->text())};
     const QList<EchoService::Received> got = echo.received();
     QVERIFY2(
         got == expectedCalls,

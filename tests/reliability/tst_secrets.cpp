@@ -24,6 +24,7 @@
 #include "dialogs/TfPassword.h"
 #include "platform/widgets/LabeledEdit.h"
 #include "support/DeskHarness.h"
+#include "support/WindowControl.h"
 
 // The desk never logs, prints or stores an operator's password, nor the current password
 // the server hands over for the change check. A real sign-in and password change run in a
@@ -93,13 +94,13 @@ void SecretScenario::signInChangeSignInAgain() {
     QVERIFY(QTest::qWaitForWindowExposed(&w));
 
     // A mistyped password first, then the right one.
-    type(w.lbeUsername, op.user);
-    type(w.lbePassword, kWrongPassword);
-    QTest::keyClick(w.lbePassword, Qt::Key_Return);
+    type(control<LabeledEdit>(w, "lbeUsername"), op.user);
+    type(control<LabeledEdit>(w, "lbePassword"), kWrongPassword);
+    QTest::keyClick(control<LabeledEdit>(w, "lbePassword"), Qt::Key_Return);
     QVERIFY(w.state().LoginState == QLatin1String("LO"));
-    w.lbePassword->clear();
-    type(w.lbePassword, kOldPassword);
-    QTest::keyClick(w.lbePassword, Qt::Key_Return);
+    control<LabeledEdit>(w, "lbePassword")->clear();
+    type(control<LabeledEdit>(w, "lbePassword"), kOldPassword);
+    QTest::keyClick(control<LabeledEdit>(w, "lbePassword"), Qt::Key_Return);
     QVERIFY(w.state().LoginState == QLatin1String("LI"));
 
     // The change: first with a wrong current password, then right.
@@ -116,18 +117,18 @@ void SecretScenario::signInChangeSignInAgain() {
         QTest::keyClick(d.edPassLama, Qt::Key_Return);
         ++saves;
     });
-    QTest::mouseClick(w.btnChangePassword, Qt::LeftButton);
+    QTest::mouseClick(control<QToolButton>(w, "btnChangePassword"), Qt::LeftButton);
     QCOMPARE(saves, 2);
     QVERIFY(w.state().LoginState == QLatin1String("LO"));
     QVERIFY(desk.server.value(QStringLiteral("SELECT user_password = '%1' FROM user_account "
                                              "WHERE user_name = '%2'")
                                   .arg(kNewPassword, op.user)) == QLatin1String("1"));
 
-    type(w.lbeUsername, op.user);
-    type(w.lbePassword, kNewPassword);
-    QTest::keyClick(w.lbePassword, Qt::Key_Return);
+    type(control<LabeledEdit>(w, "lbeUsername"), op.user);
+    type(control<LabeledEdit>(w, "lbePassword"), kNewPassword);
+    QTest::keyClick(control<LabeledEdit>(w, "lbePassword"), Qt::Key_Return);
     QVERIFY(w.state().LoginState == QLatin1String("LI"));
-    QTest::mouseClick(w.btnLogout, Qt::LeftButton);
+    QTest::mouseClick(control<QToolButton>(w, "btnLogout"), Qt::LeftButton);
 
     // What the desk left in its folder, taken while it still runs.
     QVERIFY(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), desk.folder.path(),

@@ -18,6 +18,7 @@
 #include "platform/widgets/MessageBox.h"
 #include "support/ServerOutage.h"
 #include "support/SignedInDesk.h"
+#include "support/WindowControl.h"
 
 // The queue server goes away, freezes and comes back while the desk is signed in: every
 // failure is one box with the client library's message, the connection is left closed, and
@@ -86,7 +87,8 @@ void TestServerFaults::killedWhilePolling() {
     SignedInDesk desk({.op = op, .interval = "150", .waiting = 2});
     QVERIFY(desk.signedIn());
     TfMain& w = desk.w();
-    QTRY_VERIFY_WITH_TIMEOUT(w.lbSisaAntrian->text() == QStringLiteral("2"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(control<QLabel>(w, "lbSisaAntrian")->text() == QStringLiteral("2"),
+                             10000);
 
     // Two outages in a row: each gives one warning while the box stays open, then the
     // server comes back, the box is dismissed and the polls pick up the new figures.
@@ -106,10 +108,10 @@ void TestServerFaults::killedWhilePolling() {
 
         desk.issue(op.tenant, 1);
         const QString expected = QString::number(2 + number);
-        QTRY_VERIFY_WITH_TIMEOUT(w.lbSisaAntrian->text() == expected, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(control<QLabel>(w, "lbSisaAntrian")->text() == expected, 15000);
         QVERIFY2(desk.boxes.count() == 1, qPrintable(desk.boxes.texts()));
         QCOMPARE(w.state().LoginState, QStringLiteral("LI"));
-        QVERIFY(w.tmrQueue->ticking());
+        QVERIFY(control<Timer>(w, "tmrQueue")->ticking());
     }
 }
 
@@ -158,7 +160,7 @@ void TestServerFaults::frozenDuringCheck() {
     desk.issue(op.tenant, 1);
     w.btnCheckClick();
     QCOMPARE(desk.boxes.texts(), QString());
-    QCOMPARE(w.lbSisaAntrian->text(), QStringLiteral("2"));
+    QCOMPARE(control<QLabel>(w, "lbSisaAntrian")->text(), QStringLiteral("2"));
 }
 
 void TestServerFaults::signInAfterAFailedAttempt() {
@@ -240,7 +242,7 @@ void TestServerFaults::actionsWithTheServerGone() {
             QTest::mouseClick(password.btnSimpan, Qt::LeftButton);
             dialogStayed = password.isVisible();
         });
-        QTest::mouseClick(w.btnChangePassword, Qt::LeftButton);
+        QTest::mouseClick(control<QToolButton>(w, "btnChangePassword"), Qt::LeftButton);
         QVERIFY(dialogStayed);
     }
 

@@ -8,6 +8,7 @@
 #include "desk/TfMain.h"
 #include "platform/widgets/LabeledEdit.h"
 #include "support/DeskHarness.h"
+#include "support/WindowControl.h"
 
 // Settings the desk must not use, and the administrator's settings that an operator cannot
 // undo: a server posing as the office's (the rogue server on loopback takes any login) learns
@@ -38,8 +39,8 @@ void writeSecurityFile(const OfflineDesk& desk, const QByteArray& connections, m
 }
 
 void signIn(TfMain& w) {
-    w.lbeUsername->setText(QStringLiteral("petugas1"));
-    w.lbePassword->setText(QStringLiteral("Rahasia-01"));
+    control<LabeledEdit>(w, "lbeUsername")->setText(QStringLiteral("petugas1"));
+    control<LabeledEdit>(w, "lbePassword")->setText(QStringLiteral("Rahasia-01"));
     w.btLoginClick();
 }
 

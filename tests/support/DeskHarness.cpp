@@ -14,6 +14,7 @@
 #include "desk/TfMain.h"
 #include "platform/services/SoundOutput.h"
 #include "platform/widgets/LabeledEdit.h"
+#include "support/WindowControl.h"
 
 namespace {
 // The watch of whenDialogOpens that has not fired yet; a new watch or the end of a
@@ -170,7 +171,7 @@ void DeskHarness::callNext(const QString& tenant, const QString& loket) {
 
 void DeskHarness::signIn(const Operator& op) {
     TfMain& w = window();
-    w.lbeUsername->setText(op.user);
-    w.lbePassword->setText(op.password);
-    QTest::mouseClick(w.btLogin, Qt::LeftButton);
+    control<LabeledEdit>(w, "lbeUsername")->setText(op.user);
+    control<LabeledEdit>(w, "lbePassword")->setText(op.password);
+    QTest::mouseClick(control<QPushButton>(w, "btLogin"), Qt::LeftButton);
 }
