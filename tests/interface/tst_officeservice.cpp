@@ -11,6 +11,7 @@
 #include "desk/TfMain.h"
 #include "platform/widgets/StringGrid.h"
 #include "support/DeskHarness.h"
+#include "support/WindowControl.h"
 
 // The desk against an office's own queue service (office_service.sql beside this file), which
 // answers its six procedures with the columns the desk reads and nothing more, and answers a
@@ -33,15 +34,6 @@ namespace {
 const QString kUser = QStringLiteral("wulan");
 const QString kPassword = QStringLiteral("Sandi-Mandiri-1");
 const QString kChanged = QStringLiteral("Kata sandi berhasil diubah, silahkan login kembali!");
-
-template <typename T>
-T* control(QWidget& window, const char* name) {
-    T* found = window.findChild<T*>(QLatin1String(name));
-    if (!found) {
-        qFatal("no control %s", name);
-    }
-    return found;
-}
 
 // The desk pointed at the office's service with the office's own account; polls every 200 ms.
 struct OfficeDesk : OfflineDesk {
