@@ -634,3 +634,99 @@ BEGIN
 END;;
 
 DELIMITER ;
+
+-- ---------------------------------------------------------------------------------------
+-- The office report (kelolaantrian). Read-only; the report account may EXECUTE these two
+-- alone (desk_account.sql with @desk_role = 'laporan'). vTenants lists tenant ids separated
+-- by commas (blanks ignored), at most 2000 characters, matched as a list with FIND_IN_SET and
+-- never made into SQL text; empty for every tenant the account reaches. A tenant the account
+-- may not reach is left out before any of its rows is read. The figures are computed by the
+-- program from these rows, each defined once there (src/kelola, README.md "Meaning").
+-- ---------------------------------------------------------------------------------------
+DELIMITER ;;
+
+-- The tenants of the report, ordered by id: tenant_id, tenant_nama, tenant_standar_menit
+-- (the waiting standard in minutes, NULL when none is set) and sekarang, the server's clock
+-- ('YYYY-MM-DD hh:mm:ss'), the moment the report is made.
+DROP PROCEDURE IF EXISTS laporan_tenant;;
+CREATE PROCEDURE laporan_tenant(
+    IN vTenants MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci)
+    READS SQL DATA
+    SQL SECURITY DEFINER
+BEGIN
+    DECLARE v_list VARCHAR(2000) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci;
+
+    IF CHAR_LENGTH(vTenants) > 2000 THEN
+        SIGNAL SQLSTATE '45000'
+            SET MESSAGE_TEXT = 'laporan_tenant: the tenant list must be at most 2000 characters';
+    END IF;
+    SET v_list = REPLACE(COALESCE(vTenants, ''), ' ', '');
+    SELECT t.tenant_id, t.tenant_nama, t.tenant_standar_menit,
+           DATE_FORMAT(NOW(), '%Y-%m-%d %H:%i:%s') AS sekarang
+      FROM tenant t
+     WHERE (v_list = '' OR FIND_IN_SET(t.tenant_id, v_list) > 0) AND desk_may_reach(t.tenant_id)
+     ORDER BY t.tenant_id;
+END;;
+
+-- Every ticket of the report's tenants taken on a day from vDari to vSampai ('YYYY-MM-DD',
+-- both included, vSampai before vDari plus a year), one row each, in no particular order:
+-- tenant_id, ar_tanggal (its day), diambil (when it was taken, 'YYYY-MM-DD hh:mm:ss'),
+-- dipanggil (its first call, 'YYYY-MM-DD hh:mm:ss.ffffff', NULL when never called), loket
+-- (the counter of that call, NULL when never called) and ulang (its calls after the first).
+-- The server's work grows with the period's rows: ix_antrian_laporan gives the tickets of
+-- each tenant's days, ix_panggil_laporan each one's first call and number of calls.
+DROP PROCEDURE IF EXISTS laporan_antrian;;
+CREATE PROCEDURE laporan_antrian(
+    IN vTenants MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci,
+    IN vDari    MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci,
+    IN vSampai  MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci)
+    READS SQL DATA
+    SQL SECURITY DEFINER
+BEGIN
+    DECLARE v_list VARCHAR(2000) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci;
+    DECLARE v_dari DATE;
+    DECLARE v_sampai DATE;
+
+    IF CHAR_LENGTH(vTenants) > 2000 THEN
+        SIGNAL SQLSTATE '45000'
+            SET MESSAGE_TEXT = 'laporan_antrian: the tenant list must be at most 2000 characters';
+    END IF;
+    SET v_list = REPLACE(COALESCE(vTenants, ''), ' ', '');
+    IF vDari REGEXP '^[0-9]{4}-[0-9]{2}-[0-9]{2}$' AND vSampai REGEXP '^[0-9]{4}-[0-9]{2}-[0-9]{2}$' THEN
+        -- A day that does not exist ('2026-02-30') leaves both NULL.
+        BEGIN
+            DECLARE EXIT HANDLER FOR 1292 SET v_dari = NULL, v_sampai = NULL;
+            SET v_dari = STR_TO_DATE(vDari, '%Y-%m-%d');
+            SET v_sampai = STR_TO_DATE(vSampai, '%Y-%m-%d');
+        END;
+    END IF;
+    IF v_dari IS NULL OR v_sampai IS NULL OR v_sampai < v_dari
+       OR v_sampai >= v_dari + INTERVAL 1 YEAR THEN
+        SIGNAL SQLSTATE '45000'
+            SET MESSAGE_TEXT = 'laporan_antrian: the period must be two days YYYY-MM-DD, the second not before the first, less than a year apart';
+    END IF;
+
+    -- Tenant by tenant and day by day (a join on both key parts: a range of days after a
+    -- tenant's equality would be read as a filter over all of the tenant's tickets).
+    SELECT x.tenant_id, x.ar_tanggal, DATE_FORMAT(x.created_at, '%Y-%m-%d %H:%i:%s') AS diambil,
+           DATE_FORMAT(p.called_at, '%Y-%m-%d %H:%i:%s.%f') AS dipanggil, p.ar_loket AS loket,
+           GREATEST(x.calls, 1) - 1 AS ulang
+      FROM (WITH RECURSIVE hari (d) AS (
+                SELECT v_dari
+                UNION ALL
+                SELECT d + INTERVAL 1 DAY FROM hari WHERE d < v_sampai)
+            SELECT a.tenant_id, a.ar_tanggal, a.created_at,
+                   (SELECT f.ap_id FROM antrian_panggil f FORCE INDEX (ix_panggil_laporan)
+                     WHERE f.ar_id = a.ar_id ORDER BY f.called_at, f.ap_id LIMIT 1) AS first_id,
+                   (SELECT COUNT(*) FROM antrian_panggil n FORCE INDEX (ix_panggil_laporan)
+                     WHERE n.ar_id = a.ar_id) AS calls
+              FROM tenant t
+              STRAIGHT_JOIN hari h
+              STRAIGHT_JOIN antrian a FORCE INDEX (ix_antrian_laporan)
+                ON a.tenant_id = t.tenant_id AND a.ar_tanggal = h.d
+             WHERE (v_list = '' OR FIND_IN_SET(t.tenant_id, v_list) > 0)
+               AND desk_may_reach(t.tenant_id)) x
+      LEFT JOIN antrian_panggil p ON p.ap_id = x.first_id;
+END;;
+
+DELIMITER ;
