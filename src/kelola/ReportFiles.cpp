@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "kelola/ReportFiles.h"
 
+#include <xlsxwriter.h>
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
-#include <xlsxwriter.h>
 
 #include "kelola/ReportText.h"
 #include "platform/language/IndonesianDate.h"

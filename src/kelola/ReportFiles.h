@@ -10,8 +10,8 @@
 // made, in Indonesian.
 struct ReportHeading {
     QString office;
-    QString period;  // "Senin, 1 Desember 2026 – Rabu, 31 Desember 2026"
-    QString madeAt;  // "1 Januari 2027 07:00"
+    QString period;     // "Senin, 1 Desember 2026 – Rabu, 31 Desember 2026"
+    QString madeAt;     // "1 Januari 2027 07:00"
     QString emptyNote;  // "Tidak ada antrian ..." for a period without tickets, else empty
 
     static ReportHeading of(const Report& report, const QString& office);

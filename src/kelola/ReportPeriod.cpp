@@ -9,8 +9,9 @@ QDate readDay(const QString& text, const QString& name, QString& error) {
     static const QRegularExpression shape(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
     const QDate day = QDate::fromString(text, Qt::ISODate);
     if (!shape.match(text).hasMatch() || !day.isValid()) {
-        error = QStringLiteral("Tanggal %1 \"%2\" tidak dikenal: tulis tanggal sebagai TTTT-BB-HH, "
-                               "misalnya 2026-12-01.")
+        error = QStringLiteral(
+                    "Tanggal %1 \"%2\" tidak dikenal: tulis tanggal sebagai TTTT-BB-HH, "
+                    "misalnya 2026-12-01.")
                     .arg(name, text);
         return {};
     }
@@ -39,13 +40,15 @@ QString ReportPeriod::problem(QDate from, QDate to) {
         return QStringLiteral("Periode laporan belum lengkap: pilih tanggal awal dan akhir.");
     }
     if (to < from) {
-        return QStringLiteral("Periode laporan tidak sah: tanggal akhir (%1) sebelum tanggal "
-                              "awal (%2).")
+        return QStringLiteral(
+                   "Periode laporan tidak sah: tanggal akhir (%1) sebelum tanggal "
+                   "awal (%2).")
             .arg(to.toString(Qt::ISODate), from.toString(Qt::ISODate));
     }
     if (to >= from.addYears(1)) {
-        return QStringLiteral("Periode laporan terlalu panjang: paling lama satu tahun "
-                              "(%1 sampai %2).")
+        return QStringLiteral(
+                   "Periode laporan terlalu panjang: paling lama satu tahun "
+                   "(%1 sampai %2).")
             .arg(from.toString(Qt::ISODate), from.addYears(1).addDays(-1).toString(Qt::ISODate));
     }
     return {};

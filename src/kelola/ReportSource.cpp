@@ -14,9 +14,9 @@ Report ReportSource::load(QueueClient& client, const ReportPeriod& period, const
     // Asked for by the tenants found, so that no ticket of another tenant is read; none found
     // reads none.
     const QList<ReportTicket> tickets =
-        ids.isEmpty() ? QList<ReportTicket>()
-                      : op->reportTickets(ids.join(QLatin1Char(',')),
-                                          period.from.toString(Qt::ISODate),
-                                          period.to.toString(Qt::ISODate));
+        ids.isEmpty()
+            ? QList<ReportTicket>()
+            : op->reportTickets(ids.join(QLatin1Char(',')), period.from.toString(Qt::ISODate),
+                                period.to.toString(Qt::ISODate));
     return ReportFigures::compute(period, tenants, tickets);
 }

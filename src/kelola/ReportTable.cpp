@@ -18,10 +18,8 @@ ReportCell standardCell(const ServiceFigures& f) {
 }
 
 QList<ReportCell> serviceRow(const ServiceFigures& f) {
-    QList<ReportCell> row{ReportCell::label(f.name),
-                          ReportCell::count(f.taken),
-                          ReportCell::count(f.called),
-                          ReportCell::count(f.notCalled),
+    QList<ReportCell> row{ReportCell::label(f.name), ReportCell::count(f.taken),
+                          ReportCell::count(f.called), ReportCell::count(f.notCalled),
                           ReportCell::count(f.recalls)};
     row << waitCells(f.wait);
     row << (f.standardMinutes ? ReportCell::count(*f.standardMinutes)
@@ -64,8 +62,7 @@ QList<ReportTable> ReportTable::of(const Report& r) {
     for (const HourFigures& h : r.hours) {
         hours.rows << QList<ReportCell>{
             ReportCell::label(QStringLiteral("%1:00").arg(h.hour, 2, 10, QLatin1Char('0'))),
-            ReportCell::count(h.taken), ReportCell::count(h.called),
-            ReportCell::duration(h.p90)};
+            ReportCell::count(h.taken), ReportCell::count(h.called), ReportCell::duration(h.p90)};
     }
     tables << hours;
 
@@ -75,10 +72,12 @@ QList<ReportTable> ReportTable::of(const Report& r) {
                      << QStringLiteral("Perkiraan waktu layanan median")
                      << QStringLiteral("Perkiraan waktu layanan rata-rata");
     for (const CounterFigures& c : r.counters) {
-        counters.rows << QList<ReportCell>{
-            ReportCell::label(tenantName(r, c.tenantId)), ReportCell::label(c.loket),
-            ReportCell::count(c.called),                  ReportCell::count(c.recalls),
-            ReportCell::duration(c.serviceMedian),        ReportCell::duration(c.serviceMean)};
+        counters.rows << QList<ReportCell>{ReportCell::label(tenantName(r, c.tenantId)),
+                                           ReportCell::label(c.loket),
+                                           ReportCell::count(c.called),
+                                           ReportCell::count(c.recalls),
+                                           ReportCell::duration(c.serviceMedian),
+                                           ReportCell::duration(c.serviceMean)};
     }
     tables << counters;
 

@@ -31,21 +31,21 @@ QString ReportText::duration(std::optional<double> seconds) {
 }
 
 QString ReportText::share(std::optional<double> share) {
-    return share ? percent(*share).replace(QLatin1Char('.'), QLatin1Char(',')) +
-                       QStringLiteral(" %")
-                 : QStringLiteral("-");
+    return share
+               ? percent(*share).replace(QLatin1Char('.'), QLatin1Char(',')) + QStringLiteral(" %")
+               : QStringLiteral("-");
 }
 
 QString ReportText::shown(const ReportCell& cell) {
     switch (cell.kind) {
-    case ReportCell::Kind::Count:
-        return count(std::llround(cell.value.value_or(0)));
-    case ReportCell::Kind::Duration:
-        return duration(cell.value);
-    case ReportCell::Kind::Share:
-        return share(cell.value);
-    case ReportCell::Kind::Text:
-        break;
+        case ReportCell::Kind::Count:
+            return count(std::llround(cell.value.value_or(0)));
+        case ReportCell::Kind::Duration:
+            return duration(cell.value);
+        case ReportCell::Kind::Share:
+            return share(cell.value);
+        case ReportCell::Kind::Text:
+            break;
     }
     return cell.text;
 }
@@ -58,14 +58,14 @@ QString ReportText::plain(const ReportCell& cell) {
         return {};
     }
     switch (cell.kind) {
-    case ReportCell::Kind::Count:
-        return QString::number(std::llround(*cell.value));
-    case ReportCell::Kind::Duration:
-        return minutesSeconds(*cell.value);
-    case ReportCell::Kind::Share:
-        return percent(*cell.value);
-    case ReportCell::Kind::Text:
-        break;
+        case ReportCell::Kind::Count:
+            return QString::number(std::llround(*cell.value));
+        case ReportCell::Kind::Duration:
+            return minutesSeconds(*cell.value);
+        case ReportCell::Kind::Share:
+            return percent(*cell.value);
+        case ReportCell::Kind::Text:
+            break;
     }
     return {};
 }

@@ -21,8 +21,9 @@ ReportHall::ReportHall(const QString& prefix)
     for (char t : {'A', 'B', 'C', 'D'}) {
         resetTenant(*m_root, tenant(t), QStringLiteral("Layanan ") + QLatin1Char(t));
     }
-    m_root->exec(QStringLiteral("UPDATE tenant SET tenant_standar_menit = 10 WHERE tenant_id = '%1'")
-                     .arg(tenant('A')));
+    m_root->exec(
+        QStringLiteral("UPDATE tenant SET tenant_standar_menit = 10 WHERE tenant_id = '%1'")
+            .arg(tenant('A')));
     const QList<Ticket> tickets{
         {'A', "2026-11-30", "08:00:00", {"08:05:00.25@1"}},
         {'A', "2026-11-30", "08:01:00", {"08:12:00@1", "08:20:00@1"}},
@@ -48,11 +49,12 @@ ReportHall::ReportHall(const QString& prefix)
         const QString ticket = m_root->value(QStringLiteral("SELECT LAST_INSERT_ID()"));
         for (qsizetype i = 0; i < t.calls.size(); ++i) {
             const QStringList call = t.calls.at(i).split(QLatin1Char('@'));
-            m_root->exec(QStringLiteral("INSERT INTO antrian_panggil (ar_id, ar_loket, tenant_id, "
-                                        "ap_recall, called_at) VALUES (%1, '%2', '%3', %4, '%5 %6')")
-                             .arg(ticket, call.at(1), id)
-                             .arg(i > 0 ? 1 : 0)
-                             .arg(day, call.at(0)));
+            m_root->exec(
+                QStringLiteral("INSERT INTO antrian_panggil (ar_id, ar_loket, tenant_id, "
+                               "ap_recall, called_at) VALUES (%1, '%2', '%3', %4, '%5 %6')")
+                    .arg(ticket, call.at(1), id)
+                    .arg(i > 0 ? 1 : 0)
+                    .arg(day, call.at(0)));
         }
     }
 }

@@ -22,25 +22,27 @@ struct RawFigures {
 };
 
 RawFigures raw(TestServer& root, const QString& tenants, const QString& from, const QString& to) {
-    const QString w = QStringLiteral(
-                          "WITH w AS (SELECT a.created_at,"
-                          "  (SELECT MIN(p.called_at) FROM antrian_panggil p WHERE p.ar_id = a.ar_id) AS f,"
-                          "  (SELECT COUNT(*) FROM antrian_panggil p WHERE p.ar_id = a.ar_id) AS n"
-                          "  FROM antrian a WHERE FIND_IN_SET(a.tenant_id, '%1')"
-                          "  AND a.ar_tanggal BETWEEN '%2' AND '%3'),"
-                          " v AS (SELECT TIMESTAMPDIFF(MICROSECOND, created_at, f) / 1e6 AS s"
-                          "  FROM w WHERE f IS NOT NULL) ")
-                          .arg(tenants, from, to);
+    const QString w =
+        QStringLiteral(
+            "WITH w AS (SELECT a.created_at,"
+            "  (SELECT MIN(p.called_at) FROM antrian_panggil p WHERE p.ar_id = a.ar_id) AS f,"
+            "  (SELECT COUNT(*) FROM antrian_panggil p WHERE p.ar_id = a.ar_id) AS n"
+            "  FROM antrian a WHERE FIND_IN_SET(a.tenant_id, '%1')"
+            "  AND a.ar_tanggal BETWEEN '%2' AND '%3'),"
+            " v AS (SELECT TIMESTAMPDIFF(MICROSECOND, created_at, f) / 1e6 AS s"
+            "  FROM w WHERE f IS NOT NULL) ")
+            .arg(tenants, from, to);
     const QStringList row =
-        root.query(w + QStringLiteral(
-                           "SELECT (SELECT COUNT(*) FROM w), (SELECT COUNT(f) FROM w),"
-                           " (SELECT COALESCE(SUM(n - (n > 0)), 0) FROM w),"
-                           " (SELECT DISTINCT PERCENTILE_CONT(0.5) WITHIN GROUP (ORDER BY s) OVER () FROM v),"
-                           " (SELECT DISTINCT PERCENTILE_CONT(0.9) WITHIN GROUP (ORDER BY s) OVER () FROM v),"
-                           " (SELECT AVG(s) FROM v), (SELECT MAX(s) FROM v)"))
+        root.query(w + QStringLiteral("SELECT (SELECT COUNT(*) FROM w), (SELECT COUNT(f) FROM w),"
+                                      " (SELECT COALESCE(SUM(n - (n > 0)), 0) FROM w),"
+                                      " (SELECT DISTINCT PERCENTILE_CONT(0.5) WITHIN GROUP (ORDER "
+                                      "BY s) OVER () FROM v),"
+                                      " (SELECT DISTINCT PERCENTILE_CONT(0.9) WITHIN GROUP (ORDER "
+                                      "BY s) OVER () FROM v),"
+                                      " (SELECT AVG(s) FROM v), (SELECT MAX(s) FROM v)"))
             .first();
-    return {row.at(0).toInt(), row.at(1).toInt(), row.at(2).toInt(), row.at(3), row.at(4),
-            row.at(5), row.at(6)};
+    return {row.at(0).toInt(), row.at(1).toInt(), row.at(2).toInt(), row.at(3),
+            row.at(4),         row.at(5),         row.at(6)};
 }
 
 void compareSeconds(std::optional<double> mine, const QString& theirs, const char* what) {
@@ -73,10 +75,11 @@ class ReportFiguresTest : public QObject {
 private slots:
     void initTestCase() {
         m_hall = std::make_unique<ReportHall>(QStringLiteral("RPF"));
-        QCOMPARE(m_hall->makeAccount(QStringList{m_hall->tenant('A'), m_hall->tenant('B'),
-                                                 m_hall->tenant('C')}
-                                         .join(QLatin1Char(','))),
-                 QString());
+        QCOMPARE(
+            m_hall->makeAccount(
+                QStringList{m_hall->tenant('A'), m_hall->tenant('B'), m_hall->tenant('C')}.join(
+                    QLatin1Char(','))),
+            QString());
         m_db = std::make_unique<QueueConnection>(
             QStringLiteral(DESK_BUILD_DESK_DIR "/lib/libmariadb.so.3"));
         m_db->client().apply(m_hall->settings());
@@ -94,19 +97,21 @@ private slots:
             QCOMPARE(r.tenants.at(i).id, id);
             compareRaw(r.tenants.at(i), raw(m_hall->root(), id, from, to));
         }
-        const QString abc = m_hall->tenant('A') + ',' + m_hall->tenant('B') + ',' + m_hall->tenant('C');
+        const QString abc =
+            m_hall->tenant('A') + ',' + m_hall->tenant('B') + ',' + m_hall->tenant('C');
         compareRaw(r.hall, raw(m_hall->root(), abc, from, to));
         QCOMPARE(r.hall.taken, 9);
 
         // Per hour: the p90 of the waits of the tickets first called in that hour.
         const QList<QStringList> hours = m_hall->root().query(
-            QStringLiteral("WITH f AS (SELECT a.created_at AS t,"
-                           " (SELECT MIN(p.called_at) FROM antrian_panggil p WHERE p.ar_id = a.ar_id) AS c"
-                           " FROM antrian a WHERE FIND_IN_SET(a.tenant_id, '%1')"
-                           " AND a.ar_tanggal BETWEEN '%2' AND '%3')"
-                           " SELECT DISTINCT HOUR(c), PERCENTILE_CONT(0.9) WITHIN GROUP"
-                           " (ORDER BY TIMESTAMPDIFF(MICROSECOND, t, c) / 1e6) OVER (PARTITION BY HOUR(c))"
-                           " FROM f WHERE c IS NOT NULL ORDER BY 1")
+            QStringLiteral(
+                "WITH f AS (SELECT a.created_at AS t,"
+                " (SELECT MIN(p.called_at) FROM antrian_panggil p WHERE p.ar_id = a.ar_id) AS c"
+                " FROM antrian a WHERE FIND_IN_SET(a.tenant_id, '%1')"
+                " AND a.ar_tanggal BETWEEN '%2' AND '%3')"
+                " SELECT DISTINCT HOUR(c), PERCENTILE_CONT(0.9) WITHIN GROUP"
+                " (ORDER BY TIMESTAMPDIFF(MICROSECOND, t, c) / 1e6) OVER (PARTITION BY HOUR(c))"
+                " FROM f WHERE c IS NOT NULL ORDER BY 1")
                 .arg(abc, from, to));
         QCOMPARE(hours.size(), 2);  // 08 and 09
         for (const HourFigures& h : r.hours) {
@@ -207,8 +212,7 @@ private slots:
         QTest::newRow("one value") << QList<double>{7} << 0.9 << 7.0;
         QTest::newRow("median of even") << QList<double>{1, 2, 3, 10} << 0.5 << 2.5;
         QTest::newRow("p90 of four") << QList<double>{1, 2, 3, 10} << 0.9 << 7.9;
-        QTest::newRow("p90 of ten") << QList<double>{1, 2, 3, 4, 5, 6, 7, 8, 9, 100} << 0.9
-                                    << 18.1;
+        QTest::newRow("p90 of ten") << QList<double>{1, 2, 3, 4, 5, 6, 7, 8, 9, 100} << 0.9 << 18.1;
     }
     void percentile() {
         QFETCH(QList<double>, values);

@@ -21,10 +21,11 @@ private slots:
     void ticketsOfThePeriod() {
         SqlSession s = SqlSession::tcp(m_hall->user(), m_hall->password());
         QVERIFY2(s.connected(), qPrintable(s.connectError()));
-        const QString all = m_hall->tenant('A') + ", " + m_hall->tenant('B') + ',' +
-                            m_hall->tenant('D');
-        const SqlResult r = s.call(QStringLiteral("laporan_antrian"),
-                                   {all, QStringLiteral("2026-11-30"), QStringLiteral("2026-12-01")});
+        const QString all =
+            m_hall->tenant('A') + ", " + m_hall->tenant('B') + ',' + m_hall->tenant('D');
+        const SqlResult r =
+            s.call(QStringLiteral("laporan_antrian"),
+                   {all, QStringLiteral("2026-11-30"), QStringLiteral("2026-12-01")});
         QVERIFY2(r.ok, qPrintable(r.message));
         QCOMPARE(r.columns, (QStringList{"tenant_id", "ar_tanggal", "diambil", "dipanggil", "loket",
                                          "ulang"}));
@@ -56,14 +57,26 @@ private slots:
         QTest::addColumn<QString>("tenants");
         QTest::addColumn<QString>("from");
         QTest::addColumn<QString>("to");
-        QTest::newRow("end before start") << "" << "2026-12-02" << "2026-12-01";
-        QTest::newRow("a year") << "" << "2026-01-01" << "2027-01-01";
-        QTest::newRow("no such day") << "" << "2026-02-29" << "2026-03-01";
-        QTest::newRow("not a date") << "" << "1 Desember" << "2026-12-31";
-        QTest::newRow("empty") << "" << "" << "";
+        QTest::newRow("end before start") << ""
+                                          << "2026-12-02"
+                                          << "2026-12-01";
+        QTest::newRow("a year") << ""
+                                << "2026-01-01"
+                                << "2027-01-01";
+        QTest::newRow("no such day") << ""
+                                     << "2026-02-29"
+                                     << "2026-03-01";
+        QTest::newRow("not a date") << ""
+                                    << "1 Desember"
+                                    << "2026-12-31";
+        QTest::newRow("empty") << ""
+                               << ""
+                               << "";
         QTest::newRow("list too long") << QString(2001, QLatin1Char('A')) << "2026-12-01"
                                        << "2026-12-01";
-        QTest::newRow("list as SQL") << "') OR 1=1 -- " << "2026-12-01" << "2026-12-01";
+        QTest::newRow("list as SQL") << "') OR 1=1 -- "
+                                     << "2026-12-01"
+                                     << "2026-12-01";
     }
     void refusedPeriodsAndLists() {
         QFETCH(QString, tenants);
