@@ -86,7 +86,8 @@ KelolaWindow::KelolaWindow(const QString& folder, QWidget* parent)
         m_show->setEnabled(false);
         return;
     }
-    m_worker = new ReportWorker(folder + QStringLiteral("/lib/libmariadb.so.3"), m_config.connections);
+    m_worker =
+        new ReportWorker(folder + QStringLiteral("/lib/libmariadb.so.3"), m_config.connections);
     m_config.connections.wipePassword();
     m_worker->moveToThread(&m_thread);
     connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
@@ -149,14 +150,14 @@ void KelolaWindow::periodKindChanged() {
 ReportPeriod KelolaWindow::period() const {
     const QDate day = m_from->date();
     switch (m_kind->currentIndex()) {
-    case Week:
-        return ReportPeriod::week(day);
-    case Month:
-        return ReportPeriod::month(day);
-    case Range:
-        return {day, m_to->date()};
-    default:
-        return ReportPeriod::day(day);
+        case Week:
+            return ReportPeriod::week(day);
+        case Month:
+            return ReportPeriod::month(day);
+        case Range:
+            return {day, m_to->date()};
+        default:
+            return ReportPeriod::day(day);
     }
 }
 
@@ -240,7 +241,8 @@ void KelolaWindow::save(const QString& kind) {
     const ReportHeading heading = ReportHeading::of(m_report, m_config.office);
     QString error;
     if (kind == u"CSV") {
-        const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Simpan CSV"));
+        const QString folder =
+            QFileDialog::getExistingDirectory(this, QStringLiteral("Simpan CSV"));
         if (folder.isEmpty()) {
             return;
         }

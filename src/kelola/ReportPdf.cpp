@@ -32,9 +32,8 @@ public:
         room(h);
         if (m_painter != nullptr) {
             m_painter->setFont(f);
-            m_painter->drawText(QRect(0, m_y, m_width, h), Qt::AlignLeft | Qt::AlignVCenter |
-                                                              Qt::TextWordWrap,
-                                line);
+            m_painter->drawText(QRect(0, m_y, m_width, h),
+                                Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, line);
         }
         m_y += h + gapAfter;
     }
@@ -62,7 +61,8 @@ public:
         text(t.title, 11, true, lineHeight(3));
         const int size = t.columns.size() > 8 ? 6 : 8;
         const int first = t.columns.size() > 8 ? m_width * 18 / 100 : m_width * 28 / 100;
-        const int rest = (m_width - first) / std::max<int>(1, static_cast<int>(t.columns.size()) - 1);
+        const int rest =
+            (m_width - first) / std::max<int>(1, static_cast<int>(t.columns.size()) - 1);
         auto row = [&](const QStringList& cells, bool bold, int lines) {
             const int h = lineHeight(size) * lines;
             room(h);
@@ -76,7 +76,8 @@ public:
             int x = 0;
             for (qsizetype c = 0; c < cells.size(); ++c) {
                 const int w = c == 0 ? first : rest;
-                const Qt::Alignment a = (c == 0 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter;
+                const Qt::Alignment a =
+                    (c == 0 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter;
                 m_painter->drawText(QRect(x + 8, m_y, w - 16, h), a | Qt::TextWordWrap,
                                     cells.at(c));
                 x += w;
@@ -187,5 +188,6 @@ QString ReportPdf::write(const Report& report, const QList<ReportTable>& tables,
     Layout draw(&writer, &painter, page.width(), page.height(), count.pages());
     lay(draw, report, tables, heading);
     painter.end();
-    return QFile::exists(file) ? QString() : QStringLiteral("Berkas %1 tidak dapat ditulis.").arg(file);
+    return QFile::exists(file) ? QString()
+                               : QStringLiteral("Berkas %1 tidak dapat ditulis.").arg(file);
 }

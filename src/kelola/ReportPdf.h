@@ -15,7 +15,7 @@
 namespace ReportPdf {
 
 // "" on success, otherwise why the file could not be written (Indonesian).
-QString write(const Report& report, const QList<ReportTable>& tables,
-              const ReportHeading& heading, const QString& file);
+QString write(const Report& report, const QList<ReportTable>& tables, const ReportHeading& heading,
+              const QString& file);
 
 }  // namespace ReportPdf

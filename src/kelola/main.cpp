@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
     options.process(app);
 
     if (options.isSet(report)) {
-        const ReportCommand command{options.value(from), options.value(to), options.value(tenant),
+        const ReportCommand command{options.value(from), options.value(to),   options.value(tenant),
                                     options.value(pdf),  options.value(xlsx), options.value(csv)};
         return command.run(Paths::installFolder());
     }

@@ -88,3 +88,19 @@ QString ReportHall::makeAccount(const QString& tenants, const QString& role) {
                  sqlLiteral(role), sqlLiteral(tenants)));
     return run.exitCode == 0 ? QString() : run.output;
 }
+
+KelolaFolder::KelolaFolder(const ConnectionSettings& s, const QString& office) {
+    QDir d(m_dir.path());
+    d.mkpath(QStringLiteral("lib"));
+    d.mkpath(QStringLiteral("config"));
+    QFile::copy(QStringLiteral(KELOLA_BUILD_DIR "/kelolaantrian"), program());
+    QFile::link(QStringLiteral(KELOLA_BUILD_DIR "/lib/libmariadb.so.3"),
+                d.filePath(QStringLiteral("lib/libmariadb.so.3")));
+    QFile ini(d.filePath(QStringLiteral("config/configuration.ini")));
+    if (ini.open(QIODevice::WriteOnly)) {
+        ini.write(QStringLiteral("[connections]\nserver=%1\nport=%2\nuser=%3\npassword=%4\n"
+                                 "database=%5\n[kelola]\nkantor=%6\n")
+                      .arg(s.server, s.port, s.user, s.password, s.database, office)
+                      .toUtf8());
+    }
+}

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QTemporaryDir>
 #include <memory>
 
 #include "queue/ConnectionSettings.h"
@@ -39,4 +40,18 @@ public:
 private:
     QString m_prefix;
     std::unique_ptr<TestServer> m_root;
+};
+
+// The office program's folder as the build lays it out, in a folder of the test's own: the
+// program, lib/ from the build, and config/configuration.ini pointing at these settings.
+class KelolaFolder {
+public:
+    KelolaFolder(const ConnectionSettings& settings, const QString& office);
+
+    QString path() const { return m_dir.path(); }
+    QString program() const { return m_dir.filePath(QStringLiteral("kelolaantrian")); }
+    QString filePath(const QString& name) const { return m_dir.filePath(name); }
+
+private:
+    QTemporaryDir m_dir;
 };

@@ -48,27 +48,16 @@ private slots:
         QCOMPARE(m_hall->makeAccount(m_hall->tenant('A') + ',' + m_hall->tenant('B') + ',' +
                                      m_hall->tenant('C')),
                  QString());
-        QVERIFY(m_dir.isValid());
-        QDir d(m_dir.path());
-        d.mkpath(QStringLiteral("lib"));
-        d.mkpath(QStringLiteral("config"));
-        QVERIFY(QFile::copy(QStringLiteral(KELOLA_BUILD_DIR "/kelolaantrian"), program()));
-        QVERIFY(QFile::link(QStringLiteral(KELOLA_BUILD_DIR "/lib/libmariadb.so.3"),
-                            d.filePath(QStringLiteral("lib/libmariadb.so.3"))));
-        const ConnectionSettings s = m_hall->settings();
-        QFile ini(d.filePath(QStringLiteral("config/configuration.ini")));
-        QVERIFY(ini.open(QIODevice::WriteOnly));
-        ini.write(QStringLiteral("[connections]\nserver=%1\nport=%2\nuser=%3\npassword=%4\n"
-                                 "database=%5\n[kelola]\nkantor=KANTOR UJI LAPORAN\n")
-                      .arg(s.server, s.port, s.user, s.password, s.database)
-                      .toUtf8());
+        m_folder = std::make_unique<KelolaFolder>(m_hall->settings(),
+                                                  QStringLiteral("KANTOR UJI LAPORAN"));
+        QVERIFY(QFile::exists(m_folder->program()));
     }
 
     // The month's end report in all three forms, against the report the window makes.
     void filesHoldTheWindowsNumbers() {
-        const QString pdf = m_dir.filePath(QStringLiteral("laporan.pdf"));
-        const QString xlsx = m_dir.filePath(QStringLiteral("laporan.xlsx"));
-        const QString csv = m_dir.filePath(QStringLiteral("csv"));
+        const QString pdf = m_folder->filePath(QStringLiteral("laporan.pdf"));
+        const QString xlsx = m_folder->filePath(QStringLiteral("laporan.xlsx"));
+        const QString csv = m_folder->filePath(QStringLiteral("csv"));
         const Run run = kelola({"--laporan", "--dari", "2026-11-30", "--sampai", "2026-12-01",
                                 "--pdf", pdf, "--xlsx", xlsx, "--csv", csv});
         QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
@@ -138,7 +127,7 @@ private slots:
     }
 
     void emptyPeriodSaysSo() {
-        const QString pdf = m_dir.filePath(QStringLiteral("kosong.pdf"));
+        const QString pdf = m_folder->filePath(QStringLiteral("kosong.pdf"));
         const Run run = kelola({"--laporan", "--dari", "2026-06-01", "--sampai", "2026-06-30",
                                 "--layanan", m_hall->tenant('A'), "--pdf", pdf});
         QCOMPARE(run.exitCode, 0);
@@ -149,20 +138,22 @@ private slots:
     void badDatesAndPeriods_data() {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("message");
-        QTest::newRow("end before start") << QStringList{"--dari", "2026-12-31", "--sampai", "2026-12-01"}
-                                          << "sebelum tanggal awal";
-        QTest::newRow("over a year") << QStringList{"--dari", "2026-01-01", "--sampai", "2027-01-01"}
-                                     << "paling lama satu tahun";
-        QTest::newRow("not a date") << QStringList{"--dari", "1-12-2026", "--sampai", "2026-12-31"}
-                                    << "tidak dikenal";
-        QTest::newRow("no such day") << QStringList{"--dari", "2026-02-29", "--sampai", "2026-03-31"}
-                                     << "tidak dikenal";
+        QTest::newRow("end before start")
+            << QStringList{"--dari", "2026-12-31", "--sampai", "2026-12-01"}
+            << "sebelum tanggal awal";
+        QTest::newRow("over a year")
+            << QStringList{"--dari", "2026-01-01", "--sampai", "2027-01-01"}
+            << "paling lama satu tahun";
+        QTest::newRow("not a date")
+            << QStringList{"--dari", "1-12-2026", "--sampai", "2026-12-31"} << "tidak dikenal";
+        QTest::newRow("no such day")
+            << QStringList{"--dari", "2026-02-29", "--sampai", "2026-03-31"} << "tidak dikenal";
         QTest::newRow("no end") << QStringList{"--dari", "2026-12-01"} << "tidak dikenal";
     }
     void badDatesAndPeriods() {
         QFETCH(QStringList, args);
         QFETCH(QString, message);
-        const QString pdf = m_dir.filePath(QStringLiteral("salah.pdf"));
+        const QString pdf = m_folder->filePath(QStringLiteral("salah.pdf"));
         const Run run = kelola(QStringList{"--laporan", "--pdf", pdf} + args);
         QCOMPARE(run.exitCode, 2);
         QVERIFY2(run.errors.contains(message), qPrintable(run.errors));
@@ -170,8 +161,6 @@ private slots:
     }
 
 private:
-    QString program() const { return m_dir.filePath(QStringLiteral("kelolaantrian")); }
-
     // The program without any screen: no DISPLAY and no platform chosen for it.
     Run kelola(const QStringList& args) {
         QProcess p;
@@ -180,7 +169,7 @@ private:
         env.remove(QStringLiteral("WAYLAND_DISPLAY"));
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
         p.setProcessEnvironment(env);
-        p.start(program(), args);
+        p.start(m_folder->program(), args);
         if (!p.waitForFinished(120000)) {
             p.kill();
             p.waitForFinished();
@@ -223,7 +212,7 @@ private:
     }
 
     std::unique_ptr<ReportHall> m_hall;
-    QTemporaryDir m_dir;
+    std::unique_ptr<KelolaFolder> m_folder;
 };
 
 QTEST_GUILESS_MAIN(ReportProgramTest)
