@@ -128,8 +128,8 @@ private slots:
             QVERIFY(clock.elapsed() < 1000);
             QCOMPARE(status->text(), QStringLiteral("Menyiapkan laporan ..."));
             m_stopSilence = true;
-            QTRY_VERIFY_WITH_TIMEOUT(status->text().startsWith(QStringLiteral("Laporan tidak dapat")),
-                                     30000);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                status->text().startsWith(QStringLiteral("Laporan tidak dapat")), 30000);
         }
     }
 
