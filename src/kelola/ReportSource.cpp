@@ -7,16 +7,11 @@
 Report ReportSource::load(QueueClient& client, const ReportPeriod& period, const QString& tenant) {
     QueueOperation op(client);
     const QList<ReportTenant> tenants = op->reportTenants(tenant);
-    QStringList ids;
-    for (const ReportTenant& t : tenants) {
-        ids << t.id;
-    }
-    // Asked for by the tenants found, so that no ticket of another tenant is read; none found
-    // reads none.
+    // None found (an unknown tenant, or one out of reach) reads no ticket. A tenant that
+    // appears between the two calls is not in the list and so not counted.
     const QList<ReportTicket> tickets =
-        ids.isEmpty()
-            ? QList<ReportTicket>()
-            : op->reportTickets(ids.join(QLatin1Char(',')), period.from.toString(Qt::ISODate),
-                                period.to.toString(Qt::ISODate));
+        tenants.isEmpty() ? QList<ReportTicket>()
+                          : op->reportTickets(tenant, period.from.toString(Qt::ISODate),
+                                              period.to.toString(Qt::ISODate));
     return ReportFigures::compute(period, tenants, tickets);
 }
