@@ -42,9 +42,11 @@ ReportHeading ReportHeading::of(const Report& r, const QString& office) {
                    ? IndonesianDate::longDate(r.period.from)
                    : IndonesianDate::longDate(r.period.from) + QStringLiteral(" – ") +
                          IndonesianDate::longDate(r.period.to);
-    const QString date = IndonesianDate::longDate(r.madeAt.date());
+    // The server's clock; this computer's only when the server named no tenant to tell it.
+    const QDateTime made = r.madeAt.isValid() ? r.madeAt : QDateTime::currentDateTime();
+    const QString date = IndonesianDate::longDate(made.date());
     h.madeAt = date.mid(date.indexOf(QLatin1Char(' ')) + 1) + QLatin1Char(' ') +
-               IndonesianDate::shortTime(r.madeAt.time());
+               IndonesianDate::shortTime(made.time());
     if (r.empty()) {
         h.emptyNote = QStringLiteral("Tidak ada antrian yang diambil dalam periode ini.");
     }
