@@ -73,7 +73,8 @@ KelolaWindow::KelolaWindow(const QString& folder, QWidget* parent)
         auto* view = new QChartView;
         view->setRenderHint(QPainter::Antialiasing);
         view->setMinimumSize(360, 260);
-        charts->addWidget(view, i / 2, i % 2);
+        // The counters' chart takes the whole second row: a hall has many counters.
+        charts->addWidget(view, i / 2, i % 2, 1, i == 2 ? 2 : 1);
         m_charts << view;
     }
     m_tabs->addTab(chartsPage, QStringLiteral("Grafik"));

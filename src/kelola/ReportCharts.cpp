@@ -7,6 +7,7 @@
 #include <QChart>
 #include <QLineSeries>
 #include <QValueAxis>
+#include <cmath>
 
 namespace {
 
@@ -26,15 +27,24 @@ QStringList hourLabels(const Report& r) {
     return labels;
 }
 
+// A value axis from 0 with whole-number ticks, about five of them, for counts and minutes.
+QValueAxis* valueAxis(const QString& title, double max) {
+    auto* y = new QValueAxis;
+    y->setTitleText(title);
+    const double step = std::max(1.0, std::ceil(max / 5));
+    y->setRange(0, step * std::max(1.0, std::ceil(max / step)));
+    y->setTickType(QValueAxis::TicksDynamic);
+    y->setTickAnchor(0);
+    y->setTickInterval(step);
+    y->setLabelFormat(QStringLiteral("%.0f"));
+    return y;
+}
+
 void addAxes(QChart* chart, const QStringList& categories, const QString& valueTitle,
              QAbstractSeries* series, double max) {
     auto* x = new QBarCategoryAxis;
     x->append(categories);
-    auto* y = new QValueAxis;
-    y->setTitleText(valueTitle);
-    y->setRange(0, max > 0 ? max : 1);
-    y->applyNiceNumbers();
-    y->setLabelFormat(QStringLiteral("%.0f"));
+    QValueAxis* y = valueAxis(valueTitle, max);
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);
     series->attachAxis(x);
@@ -77,9 +87,7 @@ QChart* ReportCharts::waitPerHour(const Report& r) {
     chart->addSeries(line);
     auto* x = new QBarCategoryAxis;
     x->append(hourLabels(r));
-    auto* y = new QValueAxis;
-    y->setTitleText(QStringLiteral("menit"));
-    y->setRange(0, max > 0 ? max * 1.1 : 1);
+    QValueAxis* y = valueAxis(QStringLiteral("menit"), max);
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);
     for (QAbstractSeries* s : chart->series()) {
@@ -113,9 +121,7 @@ QChart* ReportCharts::perCounter(const Report& r) {
     chart->addSeries(bars);
     chart->addSeries(service);
     addAxes(chart, labels, QStringLiteral("pengunjung"), bars, maxCalled);
-    auto* minutes = new QValueAxis;
-    minutes->setTitleText(QStringLiteral("menit"));
-    minutes->setRange(0, maxMinutes > 0 ? maxMinutes * 1.1 : 1);
+    QValueAxis* minutes = valueAxis(QStringLiteral("menit"), maxMinutes);
     chart->addAxis(minutes, Qt::AlignRight);
     service->attachAxis(chart->axes(Qt::Horizontal).first());
     service->attachAxis(minutes);
