@@ -25,6 +25,8 @@
 //                     none has.
 //   Per jam           the hour of the ticket (Diambil) or of its first call (Dipanggil and the
 //                     p90 of the waits of the tickets first called in that hour).
+//   Per loket         the tickets a counter called first, and their recalls (a visitor stays
+//                     with the counter that called it: the service refuses another's recall).
 //   Perkiraan waktu layanan  at one counter of one tenant on one day, the time from a first
 //                     call to the next first call there; a gap over 60 minutes is a break and
 //                     left out, and the day's last call has none. An estimate.
