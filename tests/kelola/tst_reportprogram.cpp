@@ -135,6 +135,17 @@ private slots:
         QVERIFY(pdfText(pdf).contains(QStringLiteral("Tidak ada antrian yang diambil")));
     }
 
+    // A tenant the account may not reach is refused by name, as an unknown one is.
+    void anUnreachableTenantIsRefused() {
+        const QString pdf = m_folder->filePath(QStringLiteral("d.pdf"));
+        const Run run = kelola({"--laporan", "--dari", "2026-11-30", "--sampai", "2026-12-01",
+                                "--layanan", m_hall->tenant('D'), "--pdf", pdf});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.errors.contains(QStringLiteral("tidak dapat dijangkau")),
+                 qPrintable(run.errors));
+        QVERIFY(!QFile::exists(pdf));
+    }
+
     void badDatesAndPeriods_data() {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("message");
