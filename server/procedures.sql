@@ -671,10 +671,11 @@ END;;
 -- Every ticket of the report's tenants taken on a day from vDari to vSampai ('YYYY-MM-DD',
 -- both included, vSampai before vDari plus a year), one row each, in no particular order:
 -- tenant_id, ar_tanggal (its day), diambil (when it was taken, 'YYYY-MM-DD hh:mm:ss'),
--- dipanggil (its first call, 'YYYY-MM-DD hh:mm:ss.ffffff', NULL when never called), loket
--- (the counter of that call, NULL when never called) and ulang (its calls after the first).
+-- panggilan (its first call: 'YYYY-MM-DD hh:mm:ss.ffffff', a space and the counter; NULL when
+-- never called) and ulang (its calls after the first).
 -- The server's work grows with the period's rows: ix_antrian_laporan gives the tickets of
--- each tenant's days, ix_panggil_laporan each one's first call and number of calls.
+-- each tenant's days, ix_panggil_laporan each one's first call, its counter and the number of
+-- calls.
 DROP PROCEDURE IF EXISTS laporan_antrian;;
 CREATE PROCEDURE laporan_antrian(
     IN vTenants MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci,
@@ -707,26 +708,25 @@ BEGIN
     END IF;
 
     -- Tenant by tenant and day by day (a join on both key parts: a range of days after a
-    -- tenant's equality would be read as a filter over all of the tenant's tickets).
-    SELECT x.tenant_id, x.ar_tanggal, DATE_FORMAT(x.created_at, '%Y-%m-%d %H:%i:%s') AS diambil,
-           DATE_FORMAT(p.called_at, '%Y-%m-%d %H:%i:%s.%f') AS dipanggil, p.ar_loket AS loket,
-           GREATEST(x.calls, 1) - 1 AS ulang
-      FROM (WITH RECURSIVE hari (d) AS (
-                SELECT v_dari
-                UNION ALL
-                SELECT d + INTERVAL 1 DAY FROM hari WHERE d < v_sampai)
-            SELECT a.tenant_id, a.ar_tanggal, a.created_at,
-                   (SELECT f.ap_id FROM antrian_panggil f FORCE INDEX (ix_panggil_laporan)
-                     WHERE f.ar_id = a.ar_id ORDER BY f.called_at, f.ap_id LIMIT 1) AS first_id,
-                   (SELECT COUNT(*) FROM antrian_panggil n FORCE INDEX (ix_panggil_laporan)
-                     WHERE n.ar_id = a.ar_id) AS calls
-              FROM tenant t
-              STRAIGHT_JOIN hari h
-              STRAIGHT_JOIN antrian a FORCE INDEX (ix_antrian_laporan)
-                ON a.tenant_id = t.tenant_id AND a.ar_tanggal = h.d
-             WHERE (v_list = '' OR FIND_IN_SET(t.tenant_id, v_list) > 0)
-               AND desk_may_reach(t.tenant_id)) x
-      LEFT JOIN antrian_panggil p ON p.ap_id = x.first_id;
+    -- tenant's equality would be read as a filter over all of the tenant's tickets). The first
+    -- call and its counter come from one covering read of the ticket's calls in time order
+    -- (the calls of one ticket are serialised by its row lock, so no two share a time).
+    WITH RECURSIVE hari (d) AS (
+        SELECT v_dari
+        UNION ALL
+        SELECT d + INTERVAL 1 DAY FROM hari WHERE d < v_sampai)
+    SELECT a.tenant_id, a.ar_tanggal, DATE_FORMAT(a.created_at, '%Y-%m-%d %H:%i:%s') AS diambil,
+           (SELECT CONCAT(DATE_FORMAT(f.called_at, '%Y-%m-%d %H:%i:%s.%f'), ' ', f.ar_loket)
+              FROM antrian_panggil f FORCE INDEX (ix_panggil_laporan)
+             WHERE f.ar_id = a.ar_id ORDER BY f.called_at LIMIT 1) AS panggilan,
+           (SELECT GREATEST(COUNT(*), 1) - 1 FROM antrian_panggil n FORCE INDEX (ix_panggil_laporan)
+             WHERE n.ar_id = a.ar_id) AS ulang
+      FROM tenant t
+      STRAIGHT_JOIN hari h
+      STRAIGHT_JOIN antrian a FORCE INDEX (ix_antrian_laporan)
+        ON a.tenant_id = t.tenant_id AND a.ar_tanggal = h.d
+     WHERE (v_list = '' OR FIND_IN_SET(t.tenant_id, v_list) > 0)
+       AND desk_may_reach(t.tenant_id);
 END;;
 
 DELIMITER ;

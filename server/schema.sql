@@ -69,12 +69,12 @@ CREATE TABLE IF NOT EXISTS antrian_panggil (
     PRIMARY KEY (ap_id),
     KEY ix_panggil_entry (ar_id),
     KEY ix_panggil_tenant (tenant_id, called_at),
-    -- The report's first call and number of calls of a ticket, in call order (covering: InnoDB
-    -- appends ap_id).
-    KEY ix_panggil_laporan (ar_id, called_at)
+    -- The report's first call, its counter and the number of calls of a ticket, in call order
+    -- (covering).
+    KEY ix_panggil_laporan (ar_id, called_at, ar_loket)
 ) ENGINE = InnoDB DEFAULT CHARSET = utf8mb4 COLLATE = utf8mb4_unicode_ci;
 -- Added to a call table made by an earlier version.
-ALTER TABLE antrian_panggil ADD INDEX IF NOT EXISTS ix_panggil_laporan (ar_id, called_at);
+ALTER TABLE antrian_panggil ADD INDEX IF NOT EXISTS ix_panggil_laporan (ar_id, called_at, ar_loket);
 
 -- Each tenant's queue of the day as the desks show it, kept by the triggers on antrian
 -- (procedures.sql) for today and later days. Every desk polls it every few seconds, one

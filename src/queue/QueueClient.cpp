@@ -196,9 +196,10 @@ QList<ReportTicket> QueueClient::reportTickets(const QString& tenants, const QSt
         QList<ReportTicket> out;
         out.reserve(q.recordCount());
         for (q.first(); !q.eof(); q.next()) {
+            // panggilan: the first call's time (26 characters), a space and its counter.
+            const QString first = text(q, "panggilan");
             out.append({text(q, "tenant_id"), text(q, "ar_tanggal"), text(q, "diambil"),
-                        text(q, "dipanggil"), text(q, "loket"),
-                        q.fieldInt(QStringLiteral("ulang"))});
+                        first.left(26), first.mid(27), q.fieldInt(QStringLiteral("ulang"))});
         }
         return out;
     });

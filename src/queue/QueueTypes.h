@@ -86,7 +86,7 @@ struct ReportTicket {
     QString tenantId;   // tenant_id
     QString day;        // ar_tanggal: "YYYY-MM-DD", the day it belongs to
     QString taken;      // diambil: "YYYY-MM-DD hh:mm:ss"
-    QString firstCall;  // dipanggil: "YYYY-MM-DD hh:mm:ss.ffffff", empty when never called
-    QString loket;      // loket: the counter of the first call, empty when never called
+    QString firstCall;  // panggilan's time: "YYYY-MM-DD hh:mm:ss.ffffff", empty if never called
+    QString loket;      // panggilan's counter: that of the first call, empty if never called
     int recalls = 0;    // ulang: the calls after the first
 };

@@ -27,18 +27,18 @@ private slots:
             s.call(QStringLiteral("laporan_antrian"),
                    {all, QStringLiteral("2026-11-30"), QStringLiteral("2026-12-01")});
         QVERIFY2(r.ok, qPrintable(r.message));
-        QCOMPARE(r.columns, (QStringList{"tenant_id", "ar_tanggal", "diambil", "dipanggil", "loket",
-                                         "ulang"}));
+        QCOMPARE(r.columns,
+                 (QStringList{"tenant_id", "ar_tanggal", "diambil", "panggilan", "ulang"}));
         QCOMPARE(r.rows.size(), 9);
         QStringList recalled;
         for (const QStringList& row : r.rows) {
             QVERIFY(row.at(0) != m_hall->tenant('D'));
-            if (row.at(5) == u"1") {
+            if (row.at(4) == u"1") {
                 recalled = row;
             }
         }
         QCOMPARE(recalled.mid(1), (QStringList{"2026-11-30", "2026-11-30 08:01:00",
-                                               "2026-11-30 08:12:00.000000", "1", "1"}));
+                                               "2026-11-30 08:12:00.000000 1", "1"}));
         // Empty: every tenant the account reaches.
         QCOMPARE(s.call(QStringLiteral("laporan_antrian"),
                         {QString(), QStringLiteral("2026-11-30"), QStringLiteral("2026-12-02")})
