@@ -16,12 +16,12 @@ add_custom_command(OUTPUT ${DESK_ICON}
     DEPENDS make-icon ${PROJECT_SOURCE_DIR}/assets/image/logo1.bmp VERBATIM)
 add_custom_target(desk_icon DEPENDS ${DESK_ICON})
 
-# One package per program, all from this build: the desk, and the hall display and the ticket
-# kiosk with the folders they are built into.
+# One package per program, all from this build: the desk, and the hall display, the ticket
+# kiosk and the office program with the folders they are built into.
 set(DESK_DEB_DIR ${CMAKE_BINARY_DIR}/package)
 set(DESK_DEB_COMMANDS COMMAND ${DESK_PACKAGING_DIR}/build-deb ${CMAKE_BINARY_DIR} ${DESK_DEB_DIR})
 set(DESK_DEB_DEPENDS adminloket desk_assets desk_icon)
-foreach(program layarantrian ambilantrian)
+foreach(program layarantrian ambilantrian kelolaantrian)
     if(TARGET ${program})
         list(APPEND DESK_DEB_COMMANDS
             COMMAND ${DESK_PACKAGING_DIR}/build-deb ${CMAKE_BINARY_DIR} ${DESK_DEB_DIR} ${program})

@@ -11,7 +11,8 @@
 --   @desk_role    what the account is for, and so which procedures it may EXECUTE:
 --                 'desk' (the default: the six procedures of the counter desks),
 --                 'layar' (a hall display: layar_panggilan, layar_tunggu),
---                 'kios' (a ticket kiosk: antrian_ambil, kios_tenant);
+--                 'kios' (a ticket kiosk: antrian_ambil, kios_tenant),
+--                 'laporan' (the office report: laporan_tenant, laporan_antrian);
 --   @desk_tenant  a tenant id, or several separated by commas: the account reaches only
 --                 those tenants' queues (and counter accounts);
 --                 ''  makes it an account shared by every tenant of the office;
@@ -46,10 +47,11 @@ BEGIN NOT ATOMIC
         WHEN 'desk' THEN 'login_cek,admloket_notyetcalled_cek,admloket_call_new,antrian_called,user_cek_sandi,user_ubah_sandi'
         WHEN 'layar' THEN 'layar_panggilan,layar_tunggu'
         WHEN 'kios' THEN 'antrian_ambil,kios_tenant'
+        WHEN 'laporan' THEN 'laporan_tenant,laporan_antrian'
     END;
     IF v_rest IS NULL THEN
         SIGNAL SQLSTATE '45000'
-            SET MESSAGE_TEXT = 'desk_account.sql: @desk_role must be ''desk'', ''layar'' or ''kios''';
+            SET MESSAGE_TEXT = 'desk_account.sql: @desk_role must be ''desk'', ''layar'', ''kios'' or ''laporan''';
     END IF;
 
     SET v_account = CONCAT(QUOTE(@desk_user), '@', QUOTE(@desk_host));

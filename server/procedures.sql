@@ -648,6 +648,91 @@ BEGIN
 END;;
 
 -- ---------------------------------------------------------------------------------------
+-- The office report (kelolaantrian). Read-only; the report account may EXECUTE these two
+-- alone (desk_account.sql with @desk_role = 'laporan'). vTenants lists tenant ids
+-- (desk_tenant_list), matched as a list with FIND_IN_SET and never made into SQL text; empty
+-- for every tenant the account reaches. A tenant the account may not reach is left out before
+-- any of its rows is read. The figures are computed by the program from these rows, each
+-- defined once there (src/kelola, README.md "Meaning").
+-- ---------------------------------------------------------------------------------------
+
+-- The tenants of the report, ordered by id: tenant_id, tenant_nama, tenant_standar_menit
+-- (the waiting standard in minutes, NULL when none is set) and sekarang, the server's clock
+-- ('YYYY-MM-DD hh:mm:ss'), the moment the report is made.
+DROP PROCEDURE IF EXISTS laporan_tenant;;
+CREATE PROCEDURE laporan_tenant(
+    IN vTenants MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci)
+    READS SQL DATA
+    SQL SECURITY DEFINER
+BEGIN
+    DECLARE v_list VARCHAR(2000) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci
+        DEFAULT desk_tenant_list(COALESCE(vTenants, ''), 'laporan_tenant');
+
+    SELECT t.tenant_id, t.tenant_nama, t.tenant_standar_menit,
+           DATE_FORMAT(NOW(), '%Y-%m-%d %H:%i:%s') AS sekarang
+      FROM tenant t
+     WHERE (v_list = '' OR FIND_IN_SET(t.tenant_id, v_list) > 0) AND desk_may_reach(t.tenant_id)
+     ORDER BY t.tenant_id;
+END;;
+
+-- Every ticket of the report's tenants taken on a day from vDari to vSampai ('YYYY-MM-DD',
+-- both included, vSampai before vDari plus a year), one row each, in no particular order:
+-- tenant_id, ar_tanggal (its day), diambil (when it was taken, 'YYYY-MM-DD hh:mm:ss'),
+-- panggilan (its first call: 'YYYY-MM-DD hh:mm:ss.ffffff', a space and the counter; NULL when
+-- never called) and ulang (its calls after the first).
+-- The server's work grows with the period's rows: ix_antrian_laporan gives the tickets of
+-- each tenant's days, ix_panggil_laporan each one's first call, its counter and the number of
+-- calls.
+DROP PROCEDURE IF EXISTS laporan_antrian;;
+CREATE PROCEDURE laporan_antrian(
+    IN vTenants MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci,
+    IN vDari    MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci,
+    IN vSampai  MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci)
+    READS SQL DATA
+    SQL SECURITY DEFINER
+BEGIN
+    DECLARE v_list VARCHAR(2000) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci
+        DEFAULT desk_tenant_list(COALESCE(vTenants, ''), 'laporan_antrian');
+    DECLARE v_dari DATE;
+    DECLARE v_sampai DATE;
+
+    IF vDari REGEXP '^[0-9]{4}-[0-9]{2}-[0-9]{2}$' AND vSampai REGEXP '^[0-9]{4}-[0-9]{2}-[0-9]{2}$' THEN
+        -- A day that does not exist ('2026-02-30') leaves both NULL.
+        BEGIN
+            DECLARE EXIT HANDLER FOR 1292 SET v_dari = NULL, v_sampai = NULL;
+            SET v_dari = STR_TO_DATE(vDari, '%Y-%m-%d');
+            SET v_sampai = STR_TO_DATE(vSampai, '%Y-%m-%d');
+        END;
+    END IF;
+    IF v_dari IS NULL OR v_sampai IS NULL OR v_sampai < v_dari
+       OR v_sampai >= v_dari + INTERVAL 1 YEAR THEN
+        SIGNAL SQLSTATE '45000'
+            SET MESSAGE_TEXT = 'laporan_antrian: the period must be two days YYYY-MM-DD, the second not before the first, less than a year apart';
+    END IF;
+
+    -- Tenant by tenant and day by day (a join on both key parts: a range of days after a
+    -- tenant's equality would be read as a filter over all of the tenant's tickets). The first
+    -- call and its counter come from one covering read of the ticket's calls in time order
+    -- (the calls of one ticket are serialised by its row lock, so no two share a time).
+    WITH RECURSIVE hari (d) AS (
+        SELECT v_dari
+        UNION ALL
+        SELECT d + INTERVAL 1 DAY FROM hari WHERE d < v_sampai)
+    SELECT a.tenant_id, a.ar_tanggal, DATE_FORMAT(a.created_at, '%Y-%m-%d %H:%i:%s') AS diambil,
+           (SELECT CONCAT(DATE_FORMAT(f.called_at, '%Y-%m-%d %H:%i:%s.%f'), ' ', f.ar_loket)
+              FROM antrian_panggil f FORCE INDEX (ix_panggil_laporan)
+             WHERE f.ar_id = a.ar_id ORDER BY f.called_at LIMIT 1) AS panggilan,
+           (SELECT GREATEST(COUNT(*), 1) - 1 FROM antrian_panggil n FORCE INDEX (ix_panggil_laporan)
+             WHERE n.ar_id = a.ar_id) AS ulang
+      FROM tenant t
+      STRAIGHT_JOIN hari h
+      STRAIGHT_JOIN antrian a FORCE INDEX (ix_antrian_laporan)
+        ON a.tenant_id = t.tenant_id AND a.ar_tanggal = h.d
+     WHERE (v_list = '' OR FIND_IN_SET(t.tenant_id, v_list) > 0)
+       AND desk_may_reach(t.tenant_id);
+END;;
+
+-- ---------------------------------------------------------------------------------------
 -- Last, once the procedures above exist: the recount.
 -- ---------------------------------------------------------------------------------------
 

@@ -7,11 +7,16 @@ CREATE TABLE IF NOT EXISTS tenant (
     tenant_nama   VARCHAR(150) NOT NULL DEFAULT '',
     tenant_urusan VARCHAR(255) NOT NULL DEFAULT '',
     tenant_huruf  VARCHAR(3)   NOT NULL DEFAULT '',
+    tenant_standar_menit SMALLINT UNSIGNED NULL DEFAULT NULL,
     PRIMARY KEY (tenant_id)
 ) ENGINE = InnoDB DEFAULT CHARSET = utf8mb4 COLLATE = utf8mb4_unicode_ci;
 -- The letter printed and shown before a tenant's ticket numbers ("A 123"); empty for none.
 -- Added to a tenant table made by an earlier version.
 ALTER TABLE tenant ADD COLUMN IF NOT EXISTS tenant_huruf VARCHAR(3) NOT NULL DEFAULT '' AFTER tenant_urusan;
+-- The tenant's waiting standard: the minutes within which its visitors should be called, as
+-- the office publishes it. NULL until an administrator sets one: the report then says that it
+-- is not set instead of assuming one. Added to a tenant table made by an earlier version.
+ALTER TABLE tenant ADD COLUMN IF NOT EXISTS tenant_standar_menit SMALLINT UNSIGNED NULL DEFAULT NULL AFTER tenant_huruf;
 
 -- Counter staff. Login names compare case-insensitively; passwords compare byte for byte,
 -- trailing spaces included (nopad_bin), and stay retrievable for user_cek_sandi.
@@ -46,8 +51,12 @@ CREATE TABLE IF NOT EXISTS antrian (
     -- Waiting count and lowest waiting ticket (InnoDB appends ar_id: covering).
     KEY ix_antrian_status_nomor (tenant_id, ar_tanggal, ar_status, ar_nomorurut),
     -- Called list and ticket called last, newest first by a backward scan (covering).
-    KEY ix_antrian_status_called (tenant_id, ar_tanggal, ar_status, called_at, ar_nomorurut)
+    KEY ix_antrian_status_called (tenant_id, ar_tanggal, ar_status, called_at, ar_nomorurut),
+    -- The report's tickets of a period, by tenant and day (covering, with ar_id).
+    KEY ix_antrian_laporan (tenant_id, ar_tanggal, created_at)
 ) ENGINE = InnoDB DEFAULT CHARSET = utf8mb4 COLLATE = utf8mb4_unicode_ci;
+-- Added to a ticket table made by an earlier version.
+ALTER TABLE antrian ADD INDEX IF NOT EXISTS ix_antrian_laporan (tenant_id, ar_tanggal, created_at);
 
 -- Every call and recall, as made.
 CREATE TABLE IF NOT EXISTS antrian_panggil (
@@ -59,8 +68,13 @@ CREATE TABLE IF NOT EXISTS antrian_panggil (
     called_at DATETIME(6)     NOT NULL,
     PRIMARY KEY (ap_id),
     KEY ix_panggil_entry (ar_id),
-    KEY ix_panggil_tenant (tenant_id, called_at)
+    KEY ix_panggil_tenant (tenant_id, called_at),
+    -- The report's first call, its counter and the number of calls of a ticket, in call order
+    -- (covering).
+    KEY ix_panggil_laporan (ar_id, called_at, ar_loket)
 ) ENGINE = InnoDB DEFAULT CHARSET = utf8mb4 COLLATE = utf8mb4_unicode_ci;
+-- Added to a call table made by an earlier version.
+ALTER TABLE antrian_panggil ADD INDEX IF NOT EXISTS ix_panggil_laporan (ar_id, called_at, ar_loket);
 
 -- Each tenant's queue of the day as the desks show it, kept by the triggers on antrian
 -- (procedures.sql) for today and later days. Every desk polls it every few seconds, one

@@ -173,3 +173,31 @@ QList<ZoneTenant> QueueClient::layarWaiting(const QString& tenants) {
     const Call call{"Call `layar_tunggu`(:vTenants)", {tenants}};
     return run(call, zoneTenants);
 }
+
+QList<ReportTenant> QueueClient::reportTenants(const QString& tenants) {
+    const Call call{"Call `laporan_tenant`(:vTenants)", {tenants}};
+    return run(call, [](DbQuery& q) {
+        QList<ReportTenant> out;
+        for (q.first(); !q.eof(); q.next()) {
+            out.append({text(q, "tenant_id"), text(q, "tenant_nama"),
+                        text(q, "tenant_standar_menit"), text(q, "sekarang")});
+        }
+        return out;
+    });
+}
+
+QList<ReportTicket> QueueClient::reportTickets(const QString& tenants, const QString& from,
+                                               const QString& to) {
+    const Call call{"Call `laporan_antrian`(:vTenants, :vDari, :vSampai)", {tenants, from, to}};
+    return run(call, [](DbQuery& q) {
+        QList<ReportTicket> out;
+        out.reserve(q.recordCount());
+        for (q.first(); !q.eof(); q.next()) {
+            // panggilan: the first call's time (26 characters), a space and its counter.
+            const QString first = text(q, "panggilan");
+            out.append({text(q, "tenant_id"), text(q, "ar_tanggal"), text(q, "diambil"),
+                        first.left(26), first.mid(27), q.fieldInt(QStringLiteral("ulang"))});
+        }
+        return out;
+    });
+}

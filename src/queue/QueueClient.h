@@ -84,6 +84,15 @@ public:
     // layar_tunggu: the zone's tenants in the order listed, with today's waiting counts.
     QList<ZoneTenant> layarWaiting(const QString& tenants);
 
+    // The office report's calls. `tenants`: tenant ids separated by commas, empty for every
+    // tenant the account reaches.
+    // laporan_tenant: the report's tenants with their waiting standards and the server's clock.
+    QList<ReportTenant> reportTenants(const QString& tenants);
+    // laporan_antrian: every ticket of those tenants taken from `from` to `to` ("YYYY-MM-DD",
+    // both included), with its first call.
+    QList<ReportTicket> reportTickets(const QString& tenants, const QString& from,
+                                      const QString& to);
+
 private:
     // Rows: the call must answer a result set, which is read. Nothing: whatever it answers,
     // result sets or none, is drained unread.

@@ -68,3 +68,23 @@ struct LayarCall {
     QString calledAt;    // called_at: "YYYY-MM-DD hh:mm:ss.ffffff", the server's clock
     QString serverTime;  // sekarang: the server's clock when it answered, as called_at
 };
+
+// The office report's types.
+
+// A tenant of the report (laporan_tenant).
+struct ReportTenant {
+    QString id;          // tenant_id
+    QString name;        // tenant_nama
+    QString standard;    // tenant_standar_menit: the waiting standard in minutes, empty if unset
+    QString serverTime;  // sekarang: the server's clock, "YYYY-MM-DD hh:mm:ss"
+};
+
+// A ticket of the report's period (laporan_antrian).
+struct ReportTicket {
+    QString tenantId;   // tenant_id
+    QString day;        // ar_tanggal: "YYYY-MM-DD", the day it belongs to
+    QString taken;      // diambil: "YYYY-MM-DD hh:mm:ss"
+    QString firstCall;  // panggilan's time: "YYYY-MM-DD hh:mm:ss.ffffff", empty if never called
+    QString loket;      // panggilan's counter: that of the first call, empty if never called
+    int recalls = 0;    // ulang: the calls after the first
+};

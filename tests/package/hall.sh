@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# A hall program's package (the display or the kiosk): install, the maintainer script run
-# twice, a reinstall over the administrator's settings, remove, purge; with the security
-# folder of the office shared with the desk left alone.
+# A hall program's package (the display, the kiosk or the office program): install, the
+# maintainer script run twice, a reinstall over the administrator's settings, remove, purge;
+# with the security folder of the office shared with the desk left alone.
 #   hall.sh PACKAGE.deb
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/throwaway-root.sh"
