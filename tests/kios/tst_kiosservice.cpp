@@ -384,6 +384,50 @@ private slots:
     }
 
     // KIOS_SCREENSHOT=path writes the screen with its buttons up, for the README.
+    // The kiosk from its folder: a setting it cannot work without puts the screen that says
+    // why (with the file and the key) in place of the buttons; a missing office name is only
+    // noted, and the kiosk serves under the default name.
+    void theKioskStopsOnlyForWhatItCannotDoWithout_data() {
+        QTest::addColumn<QByteArray>("kios");
+        QTest::addColumn<QString>("named");
+        QTest::addColumn<bool>("serves");
+        QTest::newRow("no office")
+            << QByteArray("tenant=KIOSA\nprinter=none\n") << "office" << true;
+        QTest::newRow("no printer") << QByteArray("tenant=KIOSA\noffice=K\n") << "printer" << false;
+        QTest::newRow("a bad zone, a bad paper")
+            << QByteArray("tenant=KIOSA,,KIOSB\nprinter=none\npaper=76\noffice=K\n") << "tenant"
+            << false;
+    }
+    void theKioskStopsOnlyForWhatItCannotDoWithout() {
+        QFETCH(QByteArray, kios);
+        QFETCH(QString, named);
+        QFETCH(bool, serves);
+        QTemporaryDir folder;
+        writeKioskFolder(folder.path(), TestServer::port(), kios);
+        KiosApp app(folder.path());
+        const QString file = folder.path() + QStringLiteral("/config/configuration.ini");
+        const QStringList& messages = app.settingsReport().messages;
+        QVERIFY(!messages.isEmpty());
+        QVERIFY2(messages.first().startsWith(file + QStringLiteral(": [kios] ") + named + ' '),
+                 qPrintable(messages.join('\n')));
+        QCOMPARE(app.flow() != nullptr, serves);
+        if (serves) {
+            QCOMPARE(&app.screen(), app.window());
+            QVERIFY(app.window()->findChild<QLabel*>() != nullptr);
+            bool headed = false;
+            for (const QLabel* l : app.window()->findChildren<QLabel*>()) {
+                headed = headed || l->text() == KiosSettings().office;
+            }
+            QVERIFY(headed);
+        } else {
+            const auto* problem = qobject_cast<QLabel*>(&app.screen());
+            QVERIFY(problem);
+            for (const QString& m : messages) {
+                QVERIFY2(problem->text().contains(m), qPrintable(problem->text()));
+            }
+        }
+    }
+
     void screenshot() {
         const QString path = qEnvironmentVariable("KIOS_SCREENSHOT");
         if (path.isEmpty())
