@@ -105,7 +105,7 @@ public:
         QFile f(d.filePath("config/configuration.ini"));
         f.open(QIODevice::WriteOnly);
         f.write(QStringLiteral("[connections]\nserver=127.0.0.1\nport=%1\nuser=%2\npassword=%3\n"
-                               "database=antrian\n[layar]\ntenant=%4,%5\nkantor=BENCH\n")
+                               "database=antrian\n[layar]\ntenant=%4,%5\noffice=BENCH\n")
                     .arg(server.port)
                     .arg(kUser, kPassword, kTenants[0], kTenants[1])
                     .toUtf8());
@@ -464,7 +464,7 @@ int main(int argc, char** argv) {
             e.tenantId = QStringLiteral("A");
             e.letter = QStringLiteral("A");
             e.number = i % 9999 + 1;
-            e.counter = QString::number(i % 100 + 1);
+            e.loket = QString::number(i % 100 + 1);
             e.calledAt = start.addSecs(i * 3);
             recent.append(e);
             while (recent.first().calledAt < e.calledAt.addSecs(-60)) {

@@ -144,7 +144,7 @@ void DbConnection::open() {
 
 void DbConnection::openForQuery() {
     if (connected() && !m_openedForQuery) {
-        qCDebug(lcDb) << "a connection left open by a trial is replaced by a fresh one";
+        qCDebug(lcData) << "a connection left open by a trial is replaced by a fresh one";
         close();
     }
     if (!connected()) {
@@ -251,7 +251,7 @@ void DbConnection::connect() {
     wipe(password);
     if (!ok && TlsRequiredLogin::refusedPlainServer()) {
         api.close(mysql);
-        qCDebug(lcDb).noquote() << "connect to" << target() << "refused before the login: no TLS";
+        qCDebug(lcData).noquote() << "connect to" << target() << "refused before the login: no TLS";
         throw DeskError(QStringLiteral("The server %1 does not offer TLS, which the "
                                        "configuration requires (tls=require)")
                             .arg(target()));
@@ -260,21 +260,21 @@ void DbConnection::connect() {
         const unsigned int code = api.errno_(mysql);
         const QString message = QString::fromUtf8(api.error(mysql));
         api.close(mysql);
-        qCDebug(lcDb).noquote() << "connect to" << target() << "failed after" << msSince(timer)
-                                << "us: error" << code << message;
+        qCDebug(lcData).noquote() << "connect to" << target() << "failed after" << msSince(timer)
+                                  << "us: error" << code << message;
         throw DbError(code, message);
     }
     const char* cipher = api.get_ssl_cipher(mysql);
     if (tls == TlsMode::Require && !cipher) {
         api.close(mysql);
-        qCDebug(lcDb).noquote() << "connect to" << target() << "refused: no TLS";
+        qCDebug(lcData).noquote() << "connect to" << target() << "refused: no TLS";
         throw DeskError(QStringLiteral("The server %1 does not offer TLS, which the "
                                        "configuration requires (tls=require)")
                             .arg(target()));
     }
-    qCDebug(lcDb).noquote() << "connect to" << target() << "took" << msSince(timer) << "us,"
-                            << (cipher ? QStringLiteral("TLS %1").arg(QLatin1String(cipher))
-                                       : QStringLiteral("no TLS"));
+    qCDebug(lcData).noquote() << "connect to" << target() << "took" << msSince(timer) << "us,"
+                              << (cipher ? QStringLiteral("TLS %1").arg(QLatin1String(cipher))
+                                         : QStringLiteral("no TLS"));
     m_api = &api;
     m_mysql = mysql;
 }
@@ -296,6 +296,6 @@ void DbConnection::close() {
         timer.start();
         m_api->close(m_mysql);
         m_mysql = nullptr;
-        qCDebug(lcDb).noquote() << "close took" << msSince(timer) << "us";
+        qCDebug(lcData).noquote() << "close took" << msSince(timer) << "us";
     }
 }

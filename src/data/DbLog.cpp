@@ -1,4 +1,4 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/DbLog.h"
 
-Q_LOGGING_CATEGORY(lcDb, "adminloket.db", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcData, "adminloket.data", QtWarningMsg)

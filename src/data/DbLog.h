@@ -6,4 +6,4 @@
 // The database layer's trace: each connect, call and close with its duration, whether the
 // connection is encrypted, and the outcome. Off unless switched on, for instance with
 // QT_LOGGING_RULES="adminloket.*=true". It never carries a bound value or a password.
-Q_DECLARE_LOGGING_CATEGORY(lcDb)
+Q_DECLARE_LOGGING_CATEGORY(lcData)

@@ -211,8 +211,9 @@ void DbQuery::run(bool wantResult) {
     auto fail = [&]() {
         const unsigned code = api.errno_(mysql);
         QString message = QString::fromUtf8(api.error(mysql));
-        qCDebug(lcDb).noquote() << "call" << m_sql << "failed after" << timer.nsecsElapsed() / 1000
-                                << "us: error" << code << scrubbed(message);
+        qCDebug(lcData).noquote() << "call" << m_sql << "failed after"
+                                  << timer.nsecsElapsed() / 1000 << "us: error" << code
+                                  << scrubbed(message);
         if (message.isEmpty()) {
             // The library says nothing of an answer it could not read (see sentAgainAfter).
             message = QStringLiteral("The server gave no answer to the call (error %1): %2")
@@ -250,8 +251,8 @@ void DbQuery::run(bool wantResult) {
             fail();
         }
         m_resentUnsure = m_resentUnsure || error != kDeadlock;
-        qCDebug(lcDb).noquote() << "call" << m_sql << "answered with error" << api.errno_(mysql)
-                                << "before any result, sent again";
+        qCDebug(lcData).noquote() << "call" << m_sql << "answered with error" << api.errno_(mysql)
+                                  << "before any result, sent again";
         QThread::msleep(resendPauseMs(attempt));
     }
 
@@ -304,9 +305,9 @@ void DbQuery::run(bool wantResult) {
         }
     }
 
-    qCDebug(lcDb).noquote() << "call" << m_sql << "took" << timer.nsecsElapsed() / 1000 << "us:"
-                            << (haveResult ? QStringLiteral("%1 rows").arg(rows.size())
-                                           : QStringLiteral("no result set"));
+    qCDebug(lcData).noquote() << "call" << m_sql << "took" << timer.nsecsElapsed() / 1000 << "us:"
+                              << (haveResult ? QStringLiteral("%1 rows").arg(rows.size())
+                                             : QStringLiteral("no result set"));
     if (wantResult && !haveResult) {
         throw DeskError(QStringLiteral("The call returned no result set: %1").arg(m_sql));
     }

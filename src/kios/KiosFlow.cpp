@@ -5,15 +5,15 @@
 
 #include "kios/KiosWorker.h"
 
-Q_LOGGING_CATEGORY(kiosLog, "adminloket.kios")
+Q_LOGGING_CATEGORY(lcKios, "adminloket.kios", QtWarningMsg)
 
 KiosFlow::KiosFlow(ServiceOnClient& service, const KiosSettings& settings, KiosTiming timing,
                    PrinterTimeouts timeouts)
     : m_settings(settings),
       m_timing(timing),
       m_worker(new KiosWorker(service, settings, timeouts)) {
-    qRegisterMetaType<QList<Tenant>>();
-    qRegisterMetaType<TakenTicket>();
+    qRegisterMetaType<QList<ZoneTenant>>();
+    qRegisterMetaType<QueueTicket>();
     qRegisterMetaType<PrinterState>();
     m_worker->moveToThread(&m_thread);
     connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
@@ -73,14 +73,14 @@ void KiosFlow::acknowledge() {
     refresh();
 }
 
-void KiosFlow::onRefreshed(bool serverUp, const QList<Tenant>& tenants, PrinterState printer) {
+void KiosFlow::onRefreshed(bool serverUp, const QList<ZoneTenant>& tenants, PrinterState printer) {
     m_refreshing = false;
     m_printer = printer;
     if (serverUp) {
         if (tenants.size() < m_settings.tenantIds.size() && tenants.size() != m_tenants.size())
-            qCWarning(kiosLog) << "of the tenants" << m_settings.tenantIds << "the server lists"
-                               << tenants.size()
-                               << "(an id it does not know, or one this kiosk may not reach)";
+            qCWarning(lcKios) << "of the tenants" << m_settings.tenantIds << "the server lists"
+                              << tenants.size()
+                              << "(an id it does not know, or one this kiosk may not reach)";
         m_tenants = tenants;
         emit tenantsChanged();
     }
@@ -91,17 +91,17 @@ void KiosFlow::onRefreshed(bool serverUp, const QList<Tenant>& tenants, PrinterS
 }
 
 void KiosFlow::onNotIssued(bool serverUp, PrinterState printer, const QString& why) {
-    qCInfo(kiosLog) << "no ticket issued:" << why;
+    qCInfo(lcKios) << "no ticket issued:" << why;
     m_printer = printer;
     settle(serverUp);
 }
 
-void KiosFlow::onIssued(const TakenTicket& ticket, bool printed, PrinterState printer,
+void KiosFlow::onIssued(const QueueTicket& ticket, bool printed, PrinterState printer,
                         const QString& printMessage) {
     m_ticket = ticket;
     m_printer = printer;
     m_sinceTicket.start();
-    for (Tenant& t : m_tenants)
+    for (ZoneTenant& t : m_tenants)
         if (t.id == ticket.tenantId)
             t.waiting = ticket.waitingBefore + 1;
     emit tenantsChanged();
@@ -109,7 +109,8 @@ void KiosFlow::onIssued(const TakenTicket& ticket, bool printed, PrinterState pr
         setState(State::Showing);
         m_showTimer.start();
     } else {
-        qCWarning(kiosLog) << "ticket" << ticket.label() << "issued, not printed:" << printMessage;
+        qCWarning(lcKios) << "ticket" << ticket.numberText()
+                          << "issued, not printed:" << printMessage;
         setState(State::Unprinted);
     }
 }

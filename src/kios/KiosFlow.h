@@ -10,10 +10,9 @@
 
 #include "kios/KiosSettings.h"
 #include "kios/ServiceOnClient.h"
-#include "kios/TakenTicket.h"
-#include "kios/Tenant.h"
 #include "printer/PrinterLink.h"
 #include "printer/PrinterStatus.h"
+#include "queue/QueueTypes.h"
 
 class KiosWorker;
 
@@ -56,8 +55,8 @@ public:
 
     State state() const { return m_state; }
     PrinterState printerState() const { return m_printer; }
-    const QList<Tenant>& tenants() const { return m_tenants; }
-    const std::optional<TakenTicket>& lastTicket() const { return m_ticket; }
+    const QList<ZoneTenant>& tenants() const { return m_tenants; }
+    const std::optional<QueueTicket>& lastTicket() const { return m_ticket; }
 
 signals:
     void stateChanged(KiosFlow::State state);
@@ -66,9 +65,9 @@ signals:
     void requestRefresh(const QStringList& ids);  // to the worker
 
 private:
-    void onRefreshed(bool serverUp, const QList<Tenant>& tenants, PrinterState printer);
+    void onRefreshed(bool serverUp, const QList<ZoneTenant>& tenants, PrinterState printer);
     void onNotIssued(bool serverUp, PrinterState printer, const QString& why);
-    void onIssued(const TakenTicket& ticket, bool printed, PrinterState printer,
+    void onIssued(const QueueTicket& ticket, bool printed, PrinterState printer,
                   const QString& printMessage);
     void refresh();
     void settle(bool serverUp);
@@ -84,6 +83,6 @@ private:
     bool m_refreshing = false;
     State m_state = State::Starting;
     PrinterState m_printer = PrinterState::NotConfigured;
-    QList<Tenant> m_tenants;
-    std::optional<TakenTicket> m_ticket;
+    QList<ZoneTenant> m_tenants;
+    std::optional<QueueTicket> m_ticket;
 };

@@ -116,7 +116,7 @@ void KiosWindow::setLogo(const QPixmap& logo) {
 
 void KiosWindow::rebuildButtons() {
     QStringList ids;
-    for (const Tenant& t : m_flow.tenants())
+    for (const ZoneTenant& t : m_flow.tenants())
         ids.append(t.id);
     if (ids != m_shownIds) {
         qDeleteAll(m_buttons);
@@ -175,7 +175,7 @@ void KiosWindow::showState(KiosFlow::State state) {
                          : QStringLiteral("Sentuh layanan yang Anda tuju");
     }
     const bool enabled = state == State::Ready;
-    for (const Tenant& t : m_flow.tenants()) {
+    for (const ZoneTenant& t : m_flow.tenants()) {
         QPushButton* button = m_buttons.value(t.id);
         if (!button)
             continue;
@@ -189,14 +189,15 @@ void KiosWindow::showState(KiosFlow::State state) {
 
     const auto& ticket = m_flow.lastTicket();
     if ((state == State::Showing || state == State::Unprinted) && ticket) {
-        m_number->setText(ticket->label());
+        m_number->setText(ticket->numberText());
         m_waiting->setText(
             QStringLiteral("%1 orang menunggu sebelum Anda").arg(ticket->waitingBefore));
         m_note->setText(state == State::Unprinted
                             ? QStringLiteral("Tiket tidak dapat dicetak. Catat nomor antrian "
                                              "Anda, lalu sentuh layar.")
                             : QString());
-        m_numberPage->setAccessibleName(QStringLiteral("Nomor antrian Anda ") + ticket->label());
+        m_numberPage->setAccessibleName(QStringLiteral("Nomor antrian Anda ") +
+                                        ticket->numberText());
         m_pages->setCurrentWidget(m_numberPage);
         m_numberPage->setFocus();
     } else {

@@ -16,7 +16,7 @@ PrinterState KiosWorker::printerState() const {
 void KiosWorker::refresh(const QStringList& ids) {
     const PrinterState printer = printerState();
     try {
-        const QList<Tenant> tenants = m_service.tenants(ids);
+        const QList<ZoneTenant> tenants = m_service.tenants(ids);
         emit refreshed(true, tenants, printer);
     } catch (const std::exception&) {
         emit refreshed(false, {}, printer);
@@ -34,19 +34,16 @@ void KiosWorker::issue(const QString& tenantId) {
         emit notIssued(false, before, result.error);
         return;
     }
-    const TakenTicket& t = *result.ticket;
+    const QueueTicket& t = *result.ticket;
     if (!m_printer.enabled()) {
         emit issued(t, true, PrinterState::NotConfigured, {});
         return;
     }
-    Ticket ticket;
-    ticket.office = m_settings.office;
-    ticket.tenant = t.tenantName;
-    ticket.number = t.printedLabel();
-    ticket.issuedAt = t.issuedAt;
-    ticket.waitingBefore = t.waitingBefore;
-    ticket.qrPayload = m_settings.qrPayload;
-    ticket.closing = m_settings.closing;
-    const TicketPrinter::Result printed = m_printer.print(ticket);
+    TicketPrint print;
+    print.ticket = t;
+    print.office = m_settings.office;
+    print.qrPayload = m_settings.qrPayload;
+    print.closing = m_settings.closing;
+    const TicketPrinter::Result printed = m_printer.print(print);
     emit issued(t, printed.printed, printed.state, printed.message);
 }

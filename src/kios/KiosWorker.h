@@ -8,10 +8,9 @@
 
 #include "kios/KiosSettings.h"
 #include "kios/ServiceOnClient.h"
-#include "kios/TakenTicket.h"
-#include "kios/Tenant.h"
 #include "printer/PrinterStatus.h"
 #include "printer/TicketPrinter.h"
+#include "queue/QueueTypes.h"
 
 // The kiosk's blocking work: the server and the printer. It lives on the flow's worker
 // thread; its slots are invoked queued and answer with signals.
@@ -28,10 +27,10 @@ public slots:
     void issue(const QString& tenantId);
 
 signals:
-    void refreshed(bool serverUp, const QList<Tenant>& tenants, PrinterState printer);
+    void refreshed(bool serverUp, const QList<ZoneTenant>& tenants, PrinterState printer);
     // Nothing was issued: the printer cannot print, or the server refused or did not answer.
     void notIssued(bool serverUp, PrinterState printer, const QString& why);
-    void issued(const TakenTicket& ticket, bool printed, PrinterState printer,
+    void issued(const QueueTicket& ticket, bool printed, PrinterState printer,
                 const QString& printMessage);
 
 private:

@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "kios/ServiceOnClient.h"
 
-#include <QDateTime>
-#include <algorithm>
-
 #include "data/DbError.h"
 #include "platform/errors/DeskError.h"
 
@@ -35,14 +32,11 @@ ServiceOnClient::Issue ServiceOnClient::issue(const QString& tenantId) {
     Issue result;
     QueueOperation operation(m_connection.client());
     try {
-        const IssuedTicket issued = operation->issue(tenantId);
-        const Tenant known = m_known.value(tenantId);
-        result.ticket = TakenTicket{.tenantId = tenantId,
-                                    .tenantName = known.name,
-                                    .letter = known.letter,
-                                    .number = issued.number.toInt(),
-                                    .issuedAt = QDateTime::currentDateTime(),
-                                    .waitingBefore = std::max(0, issued.waiting - 1)};
+        QueueTicket ticket = operation->issue(tenantId);
+        const ZoneTenant known = m_known.value(tenantId);
+        ticket.tenantName = known.name;
+        ticket.letter = known.letter;
+        result.ticket = ticket;
     } catch (const DbError& e) {
         result.error = e.message();
         result.mayHaveReachedServer = mayHaveReached(e);
@@ -53,10 +47,10 @@ ServiceOnClient::Issue ServiceOnClient::issue(const QString& tenantId) {
     return result;
 }
 
-QList<Tenant> ServiceOnClient::tenants(const QStringList& ids) {
+QList<ZoneTenant> ServiceOnClient::tenants(const QStringList& ids) {
     QueueOperation operation(m_connection.client());
-    const QList<Tenant> tenants = operation->kiosTenants(ids);
-    for (const Tenant& t : tenants)
+    const QList<ZoneTenant> tenants = operation->kiosTenants(ids);
+    for (const ZoneTenant& t : tenants)
         m_known.insert(t.id, t);
     return tenants;
 }

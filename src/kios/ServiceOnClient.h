@@ -6,10 +6,9 @@
 #include <QString>
 #include <optional>
 
-#include "kios/TakenTicket.h"
-#include "kios/Tenant.h"
 #include "queue/ConnectionSettings.h"
 #include "queue/QueueConnection.h"
+#include "queue/QueueTypes.h"
 
 // What the kiosk asks of the queue service, on the typed queue client with a connection of
 // its own: one connection per call, as the desk makes them. The flow calls it on its worker
@@ -17,7 +16,7 @@
 class ServiceOnClient {
 public:
     struct Issue {
-        std::optional<TakenTicket> ticket;  // empty when the request failed
+        std::optional<QueueTicket> ticket;  // empty when the request failed
         QString error;                      // why, for the log
         // The request may have reached the server (sent, no answer): it is never sent again.
         bool mayHaveReachedServer = false;
@@ -31,10 +30,10 @@ public:
     Issue issue(const QString& tenantId);
     // The tenants with these ids, in the order given; throws std::exception when the server
     // cannot be asked.
-    QList<Tenant> tenants(const QStringList& ids);
+    QList<ZoneTenant> tenants(const QStringList& ids);
 
 private:
     QueueConnection m_connection;
     // The names and letters of the tenants the server listed last, for the tickets.
-    QHash<QString, Tenant> m_known;
+    QHash<QString, ZoneTenant> m_known;
 };

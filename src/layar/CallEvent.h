@@ -4,6 +4,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include "queue/QueueTypes.h"
+
 // One call as the queue service records it: a new row for every call, a recall included.
 struct CallEvent {
     qint64 callId = 0;  // unique for every call
@@ -11,19 +13,10 @@ struct CallEvent {
     QString tenantId;
     QString letter;  // the tenant's letter, or empty
     int number = 0;
-    QString counter;  // the loket
+    QString loket;  // the counter it is called to
     QDateTime calledAt;
     bool recall = false;
 
-    // "A 123", or "123" without a letter.
-    QString ticketText() const;
-};
-
-// How many visitors of one tenant wait.
-struct TenantWaiting {
-    QString tenantId;
-    QString name;
-    int waiting = 0;
-
-    bool operator==(const TenantWaiting&) const = default;
+    // The number as visitors read it: "A 016", or "016" without a letter.
+    QString ticketText() const { return visitorNumber(letter, number); }
 };

@@ -16,8 +16,8 @@ void CallRelay::deliver(const QList<CallFeed::NewCall>& calls) {
         if (m_voice != nullptr) {
             m_voice->announce({.letter = n.call.letter,
                                .number = n.call.number,
-                               .counter = n.call.counter,
-                               .spokenName = m_spokenNames.value(n.call.tenantId),
+                               .loket = n.call.loket,
+                               .spokenName = m_window.tenantName(n.call.tenantId),
                                .recall = n.call.recall});
         }
     }

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -18,13 +17,10 @@ public:
     // The voice may be null (no sound).
     CallRelay(LayarWindow& window, VoiceQueue* voice);
 
+    // The voice says a call's tenant by the name the screen shows (LayarWindow::tenantName).
     void deliver(const QList<CallFeed::NewCall>& calls);
-    // The tenants' names as the voice says them after the counter, by tenant id; a zone of
-    // one tenant needs none.
-    void setSpokenNames(const QHash<QString, QString>& names) { m_spokenNames = names; }
 
 private:
     LayarWindow& m_window;
     VoiceQueue* m_voice;
-    QHash<QString, QString> m_spokenNames;
 };

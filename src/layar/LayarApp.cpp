@@ -11,7 +11,7 @@
 #include "settings/IniFile.h"
 #include "settings/Provisioning.h"
 
-Q_LOGGING_CATEGORY(layarLog, "adminloket.layar", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcLayar, "adminloket.layar", QtWarningMsg)
 
 namespace {
 
@@ -29,14 +29,14 @@ LayarApp::Config LayarApp::readConfig(const QString& folder) {
     try {
         Provisioning::provision(folder);
     } catch (const DeskError& e) {
-        c.errors << e.message();
+        c.report.note(e.message());
     }
     IniFile ini(folder + QStringLiteral("/config/configuration.ini"));
     c.connections = ConnectionSettings::read(ini);
-    c.layar = LayarSettings::read(ini, c.errors);
+    c.layar = LayarSettings::read(ini, c.report);
     for (const QString& problem : {c.connections.problem, c.connections.missingAccount}) {
         if (!problem.isEmpty()) {
-            c.errors << problem;
+            c.report.stop(problem);
         }
     }
     return c;
@@ -52,7 +52,7 @@ LayarApp::LayarApp(const QString& folder, QObject* parent)
     if (!logo.isNull()) {
         m_window.setWindowIcon(QIcon(logo));
     }
-    m_window.showSettingsError(m_config.errors.join(QLatin1Char('\n')));
+    m_window.showSettingsError(m_config.report.messages.join(QLatin1Char('\n')));
     m_voice.setMode(voiceMode(m_config.layar.voice));
     m_voice.setVolume(m_config.layar.volume);
 
@@ -62,7 +62,7 @@ LayarApp::LayarApp(const QString& folder, QObject* parent)
     m_lastAnswer = QDateTime::currentDateTime();
 
     const ConnectionSettings& c = m_config.connections;
-    if (m_config.layar.tenants.isEmpty() || !c.problem.isEmpty() || !c.missingAccount.isEmpty()) {
+    if (m_config.report.stops) {
         return;
     }
     m_poller =
@@ -74,19 +74,12 @@ LayarApp::LayarApp(const QString& folder, QObject* parent)
         m_relay.deliver(calls);
         emit callsArrived(calls);
     });
-    connect(m_poller, &LayarPoller::waiting, this, [this](const QList<TenantWaiting>& tenants) {
+    connect(m_poller, &LayarPoller::waiting, this, [this](const QList<ZoneTenant>& tenants) {
         // The screen is laid out anew only when a count or a name changed.
         if (tenants == m_waiting) {
             return;
         }
         m_waiting = tenants;
-        QHash<QString, QString> names;
-        if (tenants.size() > 1) {
-            for (const TenantWaiting& t : tenants) {
-                names.insert(t.tenantId, t.name);
-            }
-        }
-        m_relay.setSpokenNames(names);
         m_window.setWaiting(tenants);
     });
     connect(m_poller, &LayarPoller::polled, this, &LayarApp::answered);
@@ -123,7 +116,7 @@ void LayarApp::markDown() {
 
 void LayarApp::failed(const QString& why) {
     if (why != m_lastFailure) {
-        qCWarning(layarLog, "The queue service did not answer: %s", qUtf8Printable(why));
+        qCWarning(lcLayar, "The queue service did not answer: %s", qUtf8Printable(why));
         m_lastFailure = why;
     }
 }

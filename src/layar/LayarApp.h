@@ -12,6 +12,7 @@
 #include "layar/LayarSettings.h"
 #include "layar/LayarWindow.h"
 #include "queue/ConnectionSettings.h"
+#include "settings/SectionReader.h"
 #include "voice/VoiceQueue.h"
 
 class LayarPoller;
@@ -19,8 +20,9 @@ class LayarPoller;
 // The hall display as a whole, from its folder: config/configuration.ini (made from
 // config-default/ on first start), audio/, image/ and lib/ (the client library). It reads the
 // settings once, shows the screen, and wires the poller's thread to the screen and the voice.
-// A bad or missing setting is shown on the screen with its file and key; the display then
-// polls only when it knows its zone and server. When no poll has been answered for about a
+// A bad or missing setting is shown on the screen with its file and key, below the calls;
+// the display polls unless a setting it cannot work without (the zone, the server, the
+// account) is missing or bad. When no poll has been answered for about a
 // second, the screen marks the connection down, with the time of the last answer.
 class LayarApp : public QObject {
     Q_OBJECT
@@ -35,7 +37,7 @@ public:
 
     LayarWindow& window() { return m_window; }
     VoiceQueue& voice() { return m_voice; }
-    const QStringList& settingsErrors() const { return m_config.errors; }
+    const QStringList& settingsErrors() const { return m_config.report.messages; }
     bool polling() const { return m_poller != nullptr; }
 
 signals:
@@ -45,7 +47,7 @@ signals:
 private:
     // What the configuration says, read once, and what is wrong in it.
     struct Config {
-        QStringList errors;
+        SettingsReport report;
         LayarSettings layar;
         ConnectionSettings connections;
     };
@@ -62,7 +64,7 @@ private:
     QThread m_thread;
     LayarPoller* m_poller = nullptr;
     QTimer m_down;
-    QList<TenantWaiting> m_waiting;
+    QList<ZoneTenant> m_waiting;
     QDateTime m_lastAnswer;
     QString m_lastFailure;
 };

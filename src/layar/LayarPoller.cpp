@@ -33,7 +33,7 @@ std::optional<CallEvent> callEvent(const LayarCall& row) {
     e.tenantId = row.tenantId;
     e.letter = row.letter.trimmed();
     e.number = row.number.toInt(&numberOk);
-    e.counter = row.loket.trimmed();
+    e.loket = row.loket.trimmed();
     e.calledAt = serverTime(row.calledAt);
     e.recall = row.recall == u"1";
     if (!idOk || !numberOk || !e.calledAt.isValid()) {
@@ -92,11 +92,7 @@ void LayarPoller::poll() {
             emit calls(fresh);
         }
         if (m_polls++ % kWaitingEvery == 0) {
-            QList<TenantWaiting> tenants;
-            for (const ZoneTenant& t : m_db.client().layarWaiting(m_tenants)) {
-                tenants.append({t.id, t.name, t.waiting});
-            }
-            emit waiting(tenants);
+            emit waiting(m_db.client().layarWaiting(m_tenants));
         }
         emit polled();
         m_pauseMs = kPollMs;

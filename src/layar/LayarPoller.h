@@ -39,7 +39,7 @@ signals:
     // when they were read; polled().
     // New calls; fresh ones are young enough (by the server's clock) to be announced.
     void calls(const QList<CallFeed::NewCall>& calls);
-    void waiting(const QList<TenantWaiting>& tenants);
+    void waiting(const QList<ZoneTenant>& tenants);
     // Every poll the server answered.
     void polled();
     // A poll that failed, with the reason.

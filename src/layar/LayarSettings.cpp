@@ -1,101 +1,51 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "layar/LayarSettings.h"
 
+#include <optional>
+
 #include "settings/IniFile.h"
+#include "settings/SectionReader.h"
 
 namespace {
 
-const QString kSection = QStringLiteral("layar");
+using Absent = SettingKey::Absent;
 
-class Reader {
-public:
-    Reader(IniFile& ini, QStringList& errors) : m_ini(ini), m_errors(errors) {}
+const SettingKey kTenant{"tenant", Absent::Stops};
+const SettingKey kVoice{"voice", Absent::Default, "suara"};
+const SettingKey kVolume{"volume"};
+const SettingKey kOffice{"office", Absent::Noted, "kantor"};
+const SettingKey kRunningText{"running_text", Absent::Default, "teks_berjalan"};
+const SettingKey kBackground{"background_color", Absent::Default, "warna_latar"};
+const SettingKey kText{"text_color", Absent::Default, "warna_teks"};
+const SettingKey kNumber{"number_color", Absent::Default, "warna_nomor"};
+const SettingKey kSign{"sign_color", Absent::Default, "warna_led"};
+const SettingKey kHistory{"history", Absent::Default, "riwayat"};
 
-    QString value(const char* key) { return m_ini.readString(kSection, QLatin1String(key)); }
-
-    void fail(const char* key, const QString& what) {
-        m_errors << QStringLiteral("%1: [layar] %2 %3").arg(m_ini.path(), QLatin1String(key), what);
-    }
-
-    void required(const char* key, QString& into) {
-        const QString v = value(key);
-        if (v.isEmpty()) {
-            fail(key, QStringLiteral("tidak diisi"));
-        } else {
-            into = v;
-        }
-    }
-
-    void color(const char* key, QColor& into) {
-        const QString v = value(key);
-        if (v.isEmpty()) {
-            return;
-        }
-        const QColor c = QColor::fromString(v);
-        if (c.isValid()) {
-            into = c;
-        } else {
-            fail(key, QStringLiteral("bukan warna: \"%1\" (contoh: #FFD600)").arg(v));
-        }
-    }
-
-    void range(const char* key, int low, int high, int& into) {
-        const QString v = value(key);
-        if (v.isEmpty()) {
-            return;
-        }
-        bool ok = false;
-        const int n = v.toInt(&ok);
-        if (ok && n >= low && n <= high) {
-            into = n;
-        } else {
-            fail(key, QStringLiteral("harus angka %1 sampai %2: \"%3\"").arg(low).arg(high).arg(v));
-        }
-    }
-
-private:
-    IniFile& m_ini;
-    QStringList& m_errors;
-};
+void color(SectionReader& r, const SettingKey& key, QColor& into) {
+    r.parsed(
+        key,
+        [](const QString& v) -> std::optional<QColor> {
+            const QColor c = QColor::fromString(v);
+            return c.isValid() ? std::optional<QColor>(c) : std::nullopt;
+        },
+        QStringLiteral("bukan warna: \"%1\" (contoh: #FFD600)"), into);
+}
 
 }  // namespace
 
-LayarSettings LayarSettings::read(IniFile& ini, QStringList& errors) {
+LayarSettings LayarSettings::read(IniFile& ini, SettingsReport& report) {
     LayarSettings s;
-    Reader r(ini, errors);
-
-    const QString tenants = r.value("tenant");
-    if (tenants.isEmpty()) {
-        r.fail("tenant", QStringLiteral("tidak diisi"));
-    }
-    // Tenant ids are the service's own texts (at most 20 characters, no comma or blank).
-    QStringList ids;
-    for (const QString& part : tenants.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        const QString id = part.trimmed();
-        if (id.isEmpty() || id.size() > 20 || id.contains(QLatin1Char(' '))) {
-            r.fail("tenant", QStringLiteral("bukan daftar tenant: \"%1\"").arg(tenants));
-            ids.clear();
-            break;
-        }
-        if (!ids.contains(id)) {
-            ids << id;
-        }
-    }
-    s.tenants = ids;
-
-    const QString voice = r.value("suara").toLower();
-    if (voice == u"on" || voice == u"chime" || voice == u"off") {
-        s.voice = voice;
-    } else if (!voice.isEmpty()) {
-        r.fail("suara", QStringLiteral("harus on, chime atau off: \"%1\"").arg(voice));
-    }
-    r.range("volume", 0, 100, s.volume);
-    r.required("kantor", s.officeName);
-    s.runningText = r.value("teks_berjalan");
-    r.color("warna_latar", s.background);
-    r.color("warna_teks", s.text);
-    r.color("warna_nomor", s.number);
-    r.color("warna_led", s.led);
-    r.range("riwayat", 6, 8, s.history);
+    SectionReader r(ini, QStringLiteral("layar"), report);
+    s.tenants = r.tenants(kTenant);
+    r.choice(kVoice, {QStringLiteral("on"), QStringLiteral("chime"), QStringLiteral("off")},
+             s.voice);
+    r.range(kVolume, 0, 100, s.volume);
+    r.text(kOffice, s.officeName);
+    r.text(kRunningText, s.runningText);
+    color(r, kBackground, s.background);
+    color(r, kText, s.text);
+    color(r, kNumber, s.number);
+    color(r, kSign, s.led);
+    r.range(kHistory, 6, 8, s.history);
     return s;
 }

@@ -7,21 +7,23 @@
 #include <QStringList>
 
 class IniFile;
+struct SettingsReport;
 
-// The display's settings, section [layar] of the configuration.
+// The display's settings, section [layar] of the configuration: each member's key (and the
+// older name that files may still use) and its default.
 struct LayarSettings {
-    QStringList tenants;  // tenant: the zone's tenant ids, comma-separated (required)
-    QString voice = QStringLiteral("on");  // suara: on, chime or off
+    QStringList tenants;                   // tenant: the zone's tenant ids (required)
+    QString voice = QStringLiteral("on");  // voice (suara): on, chime or off
     int volume = 100;                      // volume: 0 to 100
-    QString officeName;                    // kantor (required)
-    QString runningText;                   // teks_berjalan
-    QColor background{0, 0, 0};            // warna_latar
-    QColor text{255, 255, 255};            // warna_teks
-    QColor number{255, 214, 0};            // warna_nomor
-    QColor led{255, 48, 32};               // warna_led
-    int history = 7;                       // riwayat: 6 to 8 rows
+    QString officeName = QStringLiteral("KANTOR PELAYANAN");  // office (kantor)
+    QString runningText;                                      // running_text (teks_berjalan)
+    QColor background{0, 0, 0};                               // background_color (warna_latar)
+    QColor text{255, 255, 255};                               // text_color (warna_teks)
+    QColor number{255, 214, 0};                               // number_color (warna_nomor)
+    QColor led{255, 48, 32};                                  // sign_color (warna_led)
+    int history = 7;                                          // history (riwayat): 6 to 8 rows
 
-    // Reads [layar]; a missing required key or a bad value keeps its default and adds a
-    // message naming the file and the key.
-    static LayarSettings read(IniFile& ini, QStringList& errors);
+    // Reads [layar] into the report's policy: a missing or bad zone stops the display; a
+    // missing office name or a bad value keeps its default and is noted.
+    static LayarSettings read(IniFile& ini, SettingsReport& report);
 };

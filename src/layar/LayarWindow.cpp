@@ -16,11 +16,11 @@ constexpr double kDateShare = 0.035;
 constexpr double kClockShare = 0.05;
 constexpr double kTitleShare = 0.05;
 constexpr double kTicketShare = 0.28;
-constexpr double kCounterShare = 0.10;
+constexpr double kLoketShare = 0.10;
 constexpr double kTenantShare = 0.045;
 constexpr double kRowShare = 0.042;
 constexpr double kMarkShare = 0.03;
-constexpr double kErrorShare = 0.04;
+constexpr double kErrorShare = 0.03;
 
 // Characters of the running text the sign shows at once.
 constexpr int kSignWidth = 48;
@@ -77,7 +77,7 @@ LayarWindow::LayarWindow(const LayarSettings& settings, QWidget* parent)
     setText(m_callTitle, QStringLiteral("NOMOR ANTRIAN"));
     m_ticket = label(m_callPanel, Qt::AlignCenter, settings.number);
     setText(m_ticket, QStringLiteral("-"));
-    m_counter = label(m_callPanel, Qt::AlignCenter, settings.text);
+    m_loket = label(m_callPanel, Qt::AlignCenter, settings.text);
     m_tenant = label(m_callPanel, Qt::AlignCenter, dim(settings.text));
 
     m_historyTitle = label(this, Qt::AlignLeft | Qt::AlignVCenter, settings.text);
@@ -107,6 +107,7 @@ LayarWindow::LayarWindow(const LayarSettings& settings, QWidget* parent)
     m_led->setAccessibleName(settings.runningText);
 
     m_error = label(this, Qt::AlignCenter, QColor(255, 255, 255));
+    m_error->setObjectName(QStringLiteral("settingsError"));
     m_error->setWordWrap(true);
     m_error->setStyleSheet(QStringLiteral("background:#b00000; border:4px solid white;"));
     m_error->hide();
@@ -175,10 +176,10 @@ void LayarWindow::showLatest(const CallEvent& call) {
     setText(m_callTitle,
             call.recall ? QStringLiteral("PANGGILAN ULANG") : QStringLiteral("NOMOR ANTRIAN"));
     setText(m_ticket, call.ticketText());
-    setText(m_counter, QStringLiteral("LOKET %1").arg(call.counter));
-    setText(m_tenant, m_tenantNames.size() > 1 ? m_tenantNames.value(call.tenantId) : QString());
+    setText(m_loket, QStringLiteral("LOKET %1").arg(call.loket));
+    setText(m_tenant, tenantName(call.tenantId));
     const QString spoken =
-        QStringList{m_callTitle->text(), m_ticket->text(), m_counter->text(), m_tenant->text()}
+        QStringList{m_callTitle->text(), m_ticket->text(), m_loket->text(), m_tenant->text()}
             .join(QLatin1Char(' '))
             .trimmed();
     // Sends the name change to assistive technology, which announces the new call.
@@ -196,11 +197,14 @@ void LayarWindow::blinkStep() {
     }
 }
 
-QString LayarWindow::counterText(const CallEvent& call) const {
-    const QString counter = QStringLiteral("Loket %1").arg(call.counter);
-    return m_tenantNames.size() > 1 && m_tenantNames.contains(call.tenantId)
-               ? counter + QLatin1Char(' ') + m_tenantNames.value(call.tenantId)
-               : counter;
+QString LayarWindow::loketText(const CallEvent& call) const {
+    const QString loket = QStringLiteral("Loket %1").arg(call.loket);
+    const QString tenant = tenantName(call.tenantId);
+    return tenant.isEmpty() ? loket : loket + QLatin1Char(' ') + tenant;
+}
+
+QString LayarWindow::tenantName(const QString& tenantId) const {
+    return m_tenantNames.size() > 1 ? m_tenantNames.value(tenantId) : QString();
 }
 
 void LayarWindow::fillHistory() {
@@ -209,7 +213,7 @@ void LayarWindow::fillHistory() {
         const bool used = i < m_history.size();
         const CallEvent call = used ? m_history.at(i) : CallEvent{};
         setText(row.ticket, used ? call.ticketText() : QString());
-        setText(row.counter, used ? counterText(call) : QString());
+        setText(row.loket, used ? loketText(call) : QString());
         setText(row.time, used ? call.calledAt.toString(QStringLiteral("HH:mm")) : QString());
         setText(row.recall, QStringLiteral("ULANG"));
         row.recall->setVisible(used && call.recall);
@@ -221,7 +225,7 @@ QStringList LayarWindow::historyRows() const {
     QStringList rows;
     for (qsizetype i = 0; i < m_history.size(); ++i) {
         const HistoryRow& row = m_rows.at(i);
-        QStringList parts{row.ticket->text(), row.counter->text(), row.time->text()};
+        QStringList parts{row.ticket->text(), row.loket->text(), row.time->text()};
         if (!row.recall->isHidden()) {
             parts << row.recall->text();
         }
@@ -230,10 +234,10 @@ QStringList LayarWindow::historyRows() const {
     return rows;
 }
 
-void LayarWindow::setWaiting(const QList<TenantWaiting>& tenants) {
+void LayarWindow::setWaiting(const QList<ZoneTenant>& tenants) {
     m_tenantNames.clear();
-    for (const TenantWaiting& t : tenants) {
-        m_tenantNames.insert(t.tenantId, t.name);
+    for (const ZoneTenant& t : tenants) {
+        m_tenantNames.insert(t.id, t.name);
     }
     while (m_waiting.size() < tenants.size()) {
         m_waiting << label(m_waitingBand, Qt::AlignCenter, m_settings.text);
@@ -340,11 +344,11 @@ void LayarWindow::layOut() {
     m_callPanel->setGeometry(0, top, callWidth, px(0.55));
     setPixelHeight(m_callTitle, px(kTitleShare));
     setPixelHeight(m_ticket, px(kTicketShare));
-    setPixelHeight(m_counter, px(kCounterShare));
+    setPixelHeight(m_loket, px(kLoketShare));
     setPixelHeight(m_tenant, px(kTenantShare), false);
     m_callTitle->setGeometry(0, 0, callWidth, px(0.07));
     m_ticket->setGeometry(0, px(0.07), callWidth, px(0.31));
-    m_counter->setGeometry(0, px(0.38), callWidth, px(0.12));
+    m_loket->setGeometry(0, px(0.38), callWidth, px(0.12));
     m_tenant->setGeometry(0, px(0.50), callWidth, px(0.05));
 
     // The last calls on the right.
@@ -357,11 +361,11 @@ void LayarWindow::layOut() {
         const HistoryRow& row = m_rows.at(i);
         const int y = top + px(0.065) + static_cast<int>(i) * rowHeight;
         row.ticket->setGeometry(left, y, listWidth * 24 / 100, rowHeight);
-        row.counter->setGeometry(left + listWidth * 24 / 100, y, listWidth * 45 / 100, rowHeight);
+        row.loket->setGeometry(left + listWidth * 24 / 100, y, listWidth * 45 / 100, rowHeight);
         row.recall->setGeometry(left + listWidth * 69 / 100, y + rowHeight / 6,
                                 listWidth * 13 / 100, rowHeight * 2 / 3);
         row.time->setGeometry(left + listWidth * 82 / 100, y, listWidth * 18 / 100, rowHeight);
-        for (QLabel* l : {row.ticket, row.counter, row.time}) {
+        for (QLabel* l : {row.ticket, row.loket, row.time}) {
             fitPixelHeight(l, px(kRowShare));
         }
         fitPixelHeight(row.recall, px(kRowShare * 0.6));
@@ -377,6 +381,7 @@ void LayarWindow::layOut() {
     }
     m_led->setGeometry(margin, px(0.865), w - 2 * margin, px(0.12));
 
+    // A settings message covers the waiting counts and the running text, never the calls.
     setPixelHeight(m_error, px(kErrorShare));
-    m_error->setGeometry(w / 10, h / 4, w * 8 / 10, h / 2);
+    m_error->setGeometry(margin, px(0.74), w - 2 * margin, h - px(0.74) - margin);
 }

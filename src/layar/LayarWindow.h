@@ -29,10 +29,14 @@ public:
     // An old call: it joins the last calls in the order made, without a flash; it takes the
     // latest-call place only when no call holds or waits for it and it is the newest there.
     void listCall(const CallEvent& call);
-    void setWaiting(const QList<TenantWaiting>& tenants);
+    void setWaiting(const QList<ZoneTenant>& tenants);
+    // The tenant's name as the screen shows it under a call and the voice says it after the
+    // counter: empty in a zone of one tenant, which needs none.
+    QString tenantName(const QString& tenantId) const;
     // While down, a small mark tells since when the data could not be read.
     void setConnected(bool connected, const QDateTime& since = {});
-    // A message over the screen naming the file and the key of a bad setting; empty hides it.
+    // A message naming the file and the key of a bad setting, over the bottom of the screen
+    // (the waiting counts and the running text), never over the calls; empty hides it.
     void showSettingsError(const QString& message);
     // Sets the clock and date; a timer calls it every second with the current time.
     void showTime(const QDateTime& now);
@@ -59,7 +63,7 @@ protected:
 private:
     struct HistoryRow {
         QLabel* ticket;
-        QLabel* counter;
+        QLabel* loket;
         QLabel* time;
         QLabel* recall;
     };
@@ -71,7 +75,7 @@ private:
     void blinkStep();
     void fillHistory();
     void scrollText();
-    QString counterText(const CallEvent& call) const;
+    QString loketText(const CallEvent& call) const;
     void layOut();
 
     const LayarSettings m_settings;
@@ -87,7 +91,7 @@ private:
     QWidget* m_callPanel;
     QLabel* m_callTitle;
     QLabel* m_ticket;
-    QLabel* m_counter;
+    QLabel* m_loket;
     QLabel* m_tenant;
     QLabel* m_historyTitle;
     QList<HistoryRow> m_rows;

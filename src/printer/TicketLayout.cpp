@@ -44,24 +44,24 @@ QList<QByteArray> TicketLayout::wrap(const QByteArray& text, int width) {
     return lines;
 }
 
-QByteArray TicketLayout::render(const Ticket& ticket) const {
-    if (ticket.qrPayload.size() > maxQrBytes) {
+QByteArray TicketLayout::render(const TicketPrint& print) const {
+    if (print.qrPayload.size() > maxQrBytes) {
         throw PrinterError(QStringLiteral("the QR payload has %1 bytes; at most %2 are printed")
-                               .arg(ticket.qrPayload.size())
+                               .arg(print.qrPayload.size())
                                .arg(maxQrBytes));
     }
     const int width = columns();
     const QByteArray rule(width, '-');
     EscPos out;
     out.init().align(EscPos::Align::Center).emphasis(true);
-    paragraph(out, ticket.office, width);
+    paragraph(out, print.office, width);
     out.emphasis(false);
-    paragraph(out, ticket.tenant, width);
+    paragraph(out, print.ticket.tenantName, width);
     out.align(EscPos::Align::Left).line(rule).align(EscPos::Align::Center);
-    paragraph(out, ticket.heading, width);
+    paragraph(out, print.heading, width);
 
     // The number as large as the paper allows, up to four times, never below double.
-    const QByteArray number = EscPos::printable(ticket.number).simplified();
+    const QByteArray number = EscPos::printable(print.ticket.numberText()).simplified();
     const int scale = std::clamp(width / std::max<int>(1, number.size()), 2, 4);
     out.size(scale, scale).emphasis(true);
     for (const QByteArray& line : wrap(number, width / scale)) {
@@ -69,22 +69,24 @@ QByteArray TicketLayout::render(const Ticket& ticket) const {
     }
     out.size(1, 1).emphasis(false).align(EscPos::Align::Left).line(rule);
 
-    const QByteArray date = EscPos::printable(IndonesianDate::longDate(ticket.issuedAt.date()));
-    const QByteArray time = EscPos::printable(IndonesianDate::shortTime(ticket.issuedAt.time()));
+    const QByteArray date =
+        EscPos::printable(IndonesianDate::longDate(print.ticket.issuedAt.date()));
+    const QByteArray time =
+        EscPos::printable(IndonesianDate::shortTime(print.ticket.issuedAt.time()));
     if (date.size() + 1 + time.size() <= width) {
         out.line(date + QByteArray(width - date.size() - time.size(), ' ') + time);
     } else {
         paragraph(out, QString::fromLatin1(date), width);
         paragraph(out, QString::fromLatin1(time), width);
     }
-    paragraph(out, ticket.waitingText.arg(ticket.waitingBefore), width);
+    paragraph(out, print.waitingText.arg(print.ticket.waitingBefore), width);
 
     out.align(EscPos::Align::Center);
-    if (!ticket.qrPayload.isEmpty()) {
-        out.feed(1).qr(ticket.qrPayload, m_paper == Paper::Mm58 ? 5 : 6, EscPos::QrLevel::M);
+    if (!print.qrPayload.isEmpty()) {
+        out.feed(1).qr(print.qrPayload, m_paper == Paper::Mm58 ? 5 : 6, EscPos::QrLevel::M);
     }
     out.feed(1);
-    paragraph(out, ticket.closing, width);
+    paragraph(out, print.closing, width);
     out.feed(3).cut();
     return out.bytes();
 }

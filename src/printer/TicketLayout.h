@@ -4,7 +4,7 @@
 #include <QByteArray>
 #include <QList>
 
-#include "printer/Ticket.h"
+#include "printer/TicketPrint.h"
 
 // Lays a ticket out for its paper as ESC/POS bytes: every line fits the paper's width at
 // its character size (long texts wrap at word boundaries, long words are broken).
@@ -20,7 +20,7 @@ public:
     int dots() const { return m_paper == Paper::Mm58 ? 384 : 576; }
 
     // Throws PrinterError for a QR payload over maxQrBytes.
-    QByteArray render(const Ticket& ticket) const;
+    QByteArray render(const TicketPrint& print) const;
 
     // The printable text cut into lines of at most `width` characters.
     static QList<QByteArray> wrap(const QByteArray& text, int width);

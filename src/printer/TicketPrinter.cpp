@@ -41,12 +41,12 @@ TicketPrinter::Check TicketPrinter::check() const {
     }
 }
 
-TicketPrinter::Result TicketPrinter::print(const Ticket& ticket) const {
+TicketPrinter::Result TicketPrinter::print(const TicketPrint& print) const {
     const auto result = [this](bool printed, PrinterState state, const QString& what) {
         return Result{printed, state, describe(m_setting, state) + QStringLiteral(": ") + what};
     };
     try {
-        const QByteArray bytes = m_layout.render(ticket);
+        const QByteArray bytes = m_layout.render(print);
         switch (m_setting.kind) {
             case PrinterSetting::Kind::None:
                 return result(false, PrinterState::NotConfigured, QStringLiteral("not printed"));

@@ -6,8 +6,8 @@
 #include "printer/PrinterLink.h"
 #include "printer/PrinterSetting.h"
 #include "printer/PrinterStatus.h"
-#include "printer/Ticket.h"
 #include "printer/TicketLayout.h"
+#include "printer/TicketPrint.h"
 
 // The kiosk's printer. Each call opens the printer, does its work within the timeouts and
 // closes it again, so a printer switched off and on again is found on the next call. Calls
@@ -38,7 +38,7 @@ public:
     // meanwhile is reported as a failure. A printer that answers no status requests counts
     // as having printed once every byte was written. A ticket that cannot be laid out (a
     // QR payload over TicketLayout::maxQrBytes) is not sent and reported as Unreachable.
-    Result print(const Ticket& ticket) const;
+    Result print(const TicketPrint& print) const;
 
 private:
     PrinterSetting m_setting;

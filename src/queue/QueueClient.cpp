@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "queue/QueueClient.h"
 
+#include <algorithm>
+
 #include "data/DbConnection.h"
 #include "queue/ConnectionSettings.h"
 
@@ -34,8 +36,8 @@ CalledTicket calledTicket(const DbQuery& q) {
 QList<ZoneTenant> zoneTenants(DbQuery& q) {
     QList<ZoneTenant> tenants;
     for (q.first(); !q.eof(); q.next()) {
-        tenants.append({text(q, "tenant_id"), text(q, "tenant_nama"), text(q, "tenant_huruf"),
-                        q.fieldInt(QStringLiteral("sisa_antrian"))});
+        tenants.append({text(q, "tenant_id"), text(q, "tenant_nama"),
+                        q.fieldInt(QStringLiteral("sisa_antrian")), text(q, "tenant_huruf")});
     }
     return tenants;
 }
@@ -138,12 +140,17 @@ void QueueClient::changePassword(const QString& userName, const QString& newPass
     run(call, [](const DbQuery&) {});
 }
 
-IssuedTicket QueueClient::issue(const QString& tenant) {
+QueueTicket QueueClient::issue(const QString& tenant) {
     const Call call{
         "Call `antrian_ambil`(:vTenant)", {tenant}, Answer::Rows, DbQuery::Resend::DeadlocksOnly};
-    return run(call, [](const DbQuery& q) {
-        return IssuedTicket{text(q, "ar_id"), text(q, "ar_nomorurut"),
-                            q.fieldInt(QStringLiteral("sisa_antrian"))};
+    return run(call, [&tenant](const DbQuery& q) {
+        QueueTicket t;
+        t.id = text(q, "ar_id");
+        t.tenantId = tenant;
+        t.number = q.fieldInt(QStringLiteral("ar_nomorurut"));
+        t.waitingBefore = std::max(0, q.fieldInt(QStringLiteral("sisa_antrian")) - 1);
+        t.issuedAt = QDateTime::currentDateTime();
+        return t;
     });
 }
 

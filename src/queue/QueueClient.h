@@ -63,8 +63,9 @@ public:
     QString currentPassword(const QString& userName);
     // user_ubah_sandi: stores the account's new password.
     void changePassword(const QString& userName, const QString& newPassword);
-    // antrian_ambil: issues the tenant's next ticket of today.
-    IssuedTicket issue(const QString& tenant);
+    // antrian_ambil: issues the tenant's next ticket of today (its name and letter are left
+    // to the caller, who listed the tenant).
+    QueueTicket issue(const QString& tenant);
 
     // The kiosk's calls.
 

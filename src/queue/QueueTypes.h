@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 
-// What the queue service answers, field by field as its result columns give them: text as
-// the server sent it, neither trimmed nor converted (a missing value reads as empty).
+// What the queue service answers, field by field as its result columns give them. The desk's
+// and the display's calls keep the text as the server sent it, neither trimmed nor converted
+// (a missing value reads as empty); a ticket and a tenant of a zone are converted once, where
+// the answer is read, and their users never parse.
 
 // A counter account that signed in (login_cek).
 struct QueueOperator {
@@ -39,19 +42,36 @@ struct CalledTicket {
     QString calledAt;  // called_at
 };
 
-// A ticket just issued (antrian_ambil).
-struct IssuedTicket {
-    QString id;       // ar_id
-    QString number;   // ar_nomorurut
-    int waiting = 0;  // sisa_antrian: the tickets waiting with this one, itself included
+// A ticket's number as visitors read it, on the kiosk's screen, on the paper and on the hall's
+// display: the tenant's letter, a blank and the number in three digits at least ("A 016"), or
+// the digits alone for a tenant without a letter ("016").
+inline QString visitorNumber(const QString& letter, int number) {
+    const QString digits = QStringLiteral("%1").arg(number, 3, 10, QLatin1Char('0'));
+    return letter.isEmpty() ? digits : letter + QLatin1Char(' ') + digits;
+}
+
+// A ticket of today, from the kiosk's press to the paper: what antrian_ambil answers,
+// converted where it is read, with the tenant's name and letter as kios_tenant listed them.
+struct QueueTicket {
+    QString id;             // ar_id
+    QString tenantId;       // the tenant it was issued for
+    QString tenantName;     // tenant_nama
+    QString letter;         // tenant_huruf: empty when the tenant's numbers have none
+    int number = 0;         // ar_nomorurut
+    int waitingBefore = 0;  // sisa_antrian less the ticket itself: the visitors before it
+    QDateTime issuedAt;     // this machine's clock when the service answered
+
+    QString numberText() const { return visitorNumber(letter, number); }
 };
 
 // A tenant of a kiosk's or a display's zone (kios_tenant, layar_tunggu).
 struct ZoneTenant {
     QString id;       // tenant_id
     QString name;     // tenant_nama
-    QString letter;   // tenant_huruf: the letter before its numbers, empty for none
     int waiting = 0;  // sisa_antrian: tickets waiting today
+    QString letter;   // tenant_huruf: the letter before its numbers, empty for none
+
+    bool operator==(const ZoneTenant&) const = default;
 };
 
 // The hall display's types.

@@ -35,8 +35,8 @@ void addLetter(const QString& letter, QList<Piece>& out) {
     out << (f ? fragment(*f) : text(t));
 }
 
-void addCounter(const QString& counter, QList<Piece>& out) {
-    const QString t = counter.trimmed();
+void addLoket(const QString& loket, QList<Piece>& out) {
+    const QString t = loket.trimmed();
     if (t.isEmpty()) {
         return;
     }
@@ -67,7 +67,7 @@ QList<Piece> pieces(const Call& call) {
     addLetter(call.letter, out);
     addNumber(call.number, out);
     out << fragment(Fragment::SilakanKe) << fragment(Fragment::Loket);
-    addCounter(call.counter, out);
+    addLoket(call.loket, out);
     if (const QString name = call.spokenName.trimmed(); !name.isEmpty()) {
         out << text(name);
     }

@@ -13,7 +13,7 @@ namespace CallSpeech {
 struct Call {
     QString letter;      // the tenant's letter, or empty
     int number = 0;      // the ticket number
-    QString counter;     // the counter: digits are said as a number, anything else as text
+    QString loket;       // the counter: digits are said as a number, anything else as text
     QString spokenName;  // the tenant's name as said in the hall, or empty
     bool recall = false;
 };

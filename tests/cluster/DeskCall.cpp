@@ -17,11 +17,8 @@ DeskReply deskCall(const QList<QByteArray>& addresses, const DeskOperation& oper
                    const DeskAccount& account) {
     // The system's client library, as the installed desk loads it.
     QueueConnection q(QStringLiteral("libmariadb.so.3"));
-    ConnectionSettings settings;
-    settings.port = QString::number(TestCluster::port());
-    settings.user = QString::fromUtf8(account.user);
-    settings.password = QString::fromUtf8(account.password);
-    settings.database = TestServer::database();
+    ConnectionSettings settings = TestServer::connection(
+        QString::fromUtf8(account.user), QString::fromUtf8(account.password), TestCluster::port());
     settings.tls = QStringLiteral("off");
     DeskReply reply;
     for (const QByteArray& address : addresses) {
@@ -81,7 +78,7 @@ DeskOperation calledOf(const QString& tenant) {
 
 DeskOperation issueOf(const QString& tenant) {
     return [tenant](QueueClient& client) {
-        const IssuedTicket ticket = client.issue(tenant);
-        return QList<QStringList>{{ticket.id, ticket.number}};
+        const QueueTicket ticket = client.issue(tenant);
+        return QList<QStringList>{{ticket.id, QString::number(ticket.number)}};
     };
 }

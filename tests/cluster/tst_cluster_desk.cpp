@@ -7,7 +7,7 @@
 
 #include "desk/TfMain.h"
 #include "support/DeskHarness.h"
-#include "support/PrivateHosts.h"
+#include "support/NetNamespace.h"
 #include "support/TestCluster.h"
 
 namespace {
@@ -45,8 +45,9 @@ private slots:
     }
 
     void deskCarriesOnWhenItsNodeDies() {
-        if (!PrivateHosts::inside()) {
-            PrivateHosts::rerun(hostsFile());
+        if (!NetNamespace::inside()) {
+            NetNamespace::rerun({.network = false,
+                                 .files = {{QStringLiteral("/etc/hosts"), hostsFile().toUtf8()}}});
             return;
         }
         // The harness's root session works on node 2, which stays up. The desk resolves

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "KioskFixture.h"
 
-#include <QProcess>
+#include <QDir>
+#include <QFile>
 #include <QtTest>
 
+#include "support/AccountScript.h"
 #include "support/TestServer.h"
 
 namespace KioskFixture {
@@ -20,20 +22,9 @@ void seedTenants(TestServer& root) {
 }
 
 void createAccount(const QString& user, const QStringList& tenants) {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(
-        QStringLiteral("mariadb"),
-        {QStringLiteral("--no-defaults"), QStringLiteral("--abort-source-on-error"),
-         QStringLiteral("--protocol=socket"), QStringLiteral("-S"), TestServer::socket(),
-         QStringLiteral("-u"), QStringLiteral("root"), TestServer::database(), QStringLiteral("-e"),
-         QStringLiteral("SET @desk_user = '%1', @desk_host = '%', @desk_password = '%2', "
-                        "@desk_database = '%3', @desk_role = 'kios', @desk_tenant = '%4'; "
-                        "SOURCE " DESK_SOURCE_DIR "/server/desk_account.sql;")
-             .arg(user, kPassword, TestServer::database(), tenants.join(QLatin1Char(',')))});
-    QVERIFY(p.waitForFinished(60000));
-    QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0,
-             qPrintable(QString::fromUtf8(p.readAll())));
+    const QString failed =
+        makeAccount({user, kPassword, QStringLiteral("kios"), tenants.join(QLatin1Char(','))});
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
 }
 
 QStringList tickets(TestServer& root) {
@@ -46,18 +37,27 @@ QStringList tickets(TestServer& root) {
 }
 
 ConnectionSettings connection(int port, const QString& user) {
-    ConnectionSettings s;
-    s.server = QStringLiteral("127.0.0.1");
-    s.port = QString::number(port);
-    s.user = user;
-    s.password = kPassword;
-    s.database = TestServer::database();
+    ConnectionSettings s = TestServer::connection(user, kPassword, port);
     s.tls = QStringLiteral("off");
     return s;
 }
 
 QString clientLibrary() {
     return QStringLiteral(DESK_BUILD_DESK_DIR "/lib/libmariadb.so.3");
+}
+
+void writeKioskFolder(const QString& folder, int serverPort, const QByteArray& kios) {
+    const ConnectionSettings c = connection(serverPort);
+    QDir dir(folder);
+    QVERIFY(dir.mkpath(QStringLiteral("config")) && dir.mkpath(QStringLiteral("lib")));
+    QVERIFY(QFile::link(clientLibrary(), dir.filePath(QStringLiteral("lib/libmariadb.so.3"))));
+    QFile f(dir.filePath(QStringLiteral("config/configuration.ini")));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QStringLiteral("[connections]\nserver=%1\nport=%2\nuser=%3\npassword=%4\n"
+                           "database=%5\ntls=%6\n\n[kios]\n")
+                .arg(c.server, c.port, c.user, c.password, c.database, c.tls)
+                .toUtf8() +
+            kios);
 }
 
 }  // namespace KioskFixture

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -30,5 +31,9 @@ QStringList tickets(TestServer& root);
 ConnectionSettings connection(int port, const QString& user = kUser);
 // The client library the build's desk folder holds.
 QString clientLibrary();
+// Lays out a kiosk's folder as on a kiosk PC, for the real kiosk (KiosApp):
+// config/configuration.ini with connection(serverPort) as [connections] and `kios` as the
+// section [kios], and lib/ holding clientLibrary() (a link).
+void writeKioskFolder(const QString& folder, int serverPort, const QByteArray& kios);
 
 }  // namespace KioskFixture

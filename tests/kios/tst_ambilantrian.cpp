@@ -138,7 +138,7 @@ private slots:
         folder.writeConfig(kios);
         folder.start(m_screen);
         QTRY_VERIFY_WITH_TIMEOUT(
-            folder.errors().contains(folder.config() + QStringLiteral(", ") + key), kWaitMs);
+            folder.errors().contains(folder.config() + QStringLiteral(": ") + key), kWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(!m_screen.windowGeometry(kTitle).isEmpty(), kWaitMs);
         QVERIFY(folder.running());
     }

@@ -3,6 +3,7 @@
 // (it is killed and started again), the kiosk's ServiceOnClient on the queue client, its flow
 // and screen on real widgets (taps, a held key, what a screen reader reads), and the
 // stand-in ESC/POS printer on loopback (paper out, cover open, gone in the middle).
+#include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 
@@ -10,6 +11,7 @@
 #include "KioskFixture.h"
 #include "PrinterStandIn.h"
 #include "data/DbError.h"
+#include "kios/KiosApp.h"
 #include "kios/KiosFlow.h"
 #include "kios/KiosWindow.h"
 #include "kios/ServiceOnClient.h"
@@ -26,37 +28,34 @@ using State = KiosFlow::State;
 constexpr int kWaitMs = 15000;
 const KiosTiming kTiming{.showMs = 400, .guardMs = 300, .refreshMs = 200};
 
-// A kiosk of the zone A, B on the test server (or of the tenants given), printing to the
-// stand-in.
+// The real kiosk (KiosApp, from a folder of its own) of the zone A, B on the test server (or
+// of the tenants given), printing to the stand-in.
 struct Kiosk {
     explicit Kiosk(PrinterStandIn::Mode mode = PrinterStandIn::Mode::Ready,
                    int serverPort = TestServer::port(),
-                   const QStringList& tenantIds = {kTenantA, kTenantB})
-        : service(clientLibrary(), connection(serverPort)) {
+                   const QStringList& tenantIds = {kTenantA, kTenantB}) {
         printer.setMode(mode);
-        KiosSettings settings;
-        settings.tenantIds = tenantIds;
-        settings.printer =
-            PrinterSetting::parse(QStringLiteral("tcp://127.0.0.1:%1").arg(printer.port()));
-        settings.paper = Paper::Mm80;
-        settings.office = QStringLiteral("KANTOR PELAYANAN TERPADU");
-        flow = std::make_unique<KiosFlow>(
-            service, settings, kTiming,
+        writeKioskFolder(folder.path(), serverPort,
+                         "tenant=" + tenantIds.join(',').toUtf8() +
+                             "\nprinter=tcp://127.0.0.1:" + QByteArray::number(printer.port()) +
+                             "\npaper=80\noffice=KANTOR PELAYANAN TERPADU\n");
+        app = std::make_unique<KiosApp>(
+            folder.path(), kTiming,
             PrinterTimeouts{.connectMs = 1000, .writeMs = 2000, .answerMs = 500});
-        window = std::make_unique<KiosWindow>(*flow, settings.office);
-        window->resize(1024, 768);
-        window->show();
-        flow->start();
-    }
-    ~Kiosk() {
-        window.reset();
-        flow.reset();
+        flow = app->flow();
+        window = app->window();
+        if (flow == nullptr) {
+            qFatal("the kiosk cannot serve: %s",
+                   qPrintable(app->settingsReport().messages.join('\n')));
+        }
+        app->show(true);
     }
 
+    QTemporaryDir folder;
     PrinterStandIn printer;
-    ServiceOnClient service;
-    std::unique_ptr<KiosFlow> flow;
-    std::unique_ptr<KiosWindow> window;
+    std::unique_ptr<KiosApp> app;
+    KiosFlow* flow = nullptr;
+    KiosWindow* window = nullptr;
 };
 
 void sendKey(QWidget* w, QEvent::Type type, bool autoRepeat) {
@@ -86,7 +85,7 @@ private slots:
         ServiceOnClient service(clientLibrary(), connection(TestServer::port()));
         // Blanks around an id are ignored; an unknown id, or another zone's, gives no row; the
         // order is the configuration's.
-        QList<Tenant> tenants = service.tenants(
+        QList<ZoneTenant> tenants = service.tenants(
             {QStringLiteral(" KIOSB "), kTenantA, QStringLiteral("NOSUCH"), kTenantC});
         QCOMPARE(tenants.size(), 2);
         QCOMPARE(tenants[0].id, kTenantB);
@@ -98,10 +97,10 @@ private slots:
         const ServiceOnClient::Issue first = service.issue(kTenantA);
         const ServiceOnClient::Issue second = service.issue(kTenantA);
         QVERIFY2(first.ticket && second.ticket, qPrintable(first.error + second.error));
-        QCOMPARE(first.ticket->label(), QStringLiteral("A 1"));
+        QCOMPARE(first.ticket->numberText(), QStringLiteral("A 001"));
         QCOMPARE(first.ticket->tenantName, QStringLiteral("Dinas Kependudukan"));
         QCOMPARE(first.ticket->waitingBefore, 0);
-        QCOMPARE(second.ticket->printedLabel(), QStringLiteral("A 002"));
+        QCOMPARE(second.ticket->numberText(), QStringLiteral("A 002"));
         QCOMPARE(second.ticket->waitingBefore, 1);
         tenants = service.tenants({kTenantA, kTenantB});
         QCOMPARE(tenants[0].waiting, 2);
@@ -124,7 +123,7 @@ private slots:
         const QString bound = QStringLiteral("kiostest_a");
         createAccount(bound, {kTenantA});
         ServiceOnClient service(clientLibrary(), connection(TestServer::port(), bound));
-        const QList<Tenant> tenants = service.tenants({kTenantA, kTenantB, kTenantC});
+        const QList<ZoneTenant> tenants = service.tenants({kTenantA, kTenantB, kTenantC});
         QCOMPARE(tenants.size(), 1);
         QCOMPARE(tenants[0].id, kTenantA);
 
@@ -184,9 +183,9 @@ private slots:
         QTest::mouseClick(k.window->buttonFor(kTenantB), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(k.flow->state(), State::Showing, kWaitMs);
         QVERIFY(k.window->showsNumber());
-        QCOMPARE(k.window->numberText(), QStringLiteral("A 3"));
+        QCOMPARE(k.window->numberText(), QStringLiteral("A 003"));
         QCOMPARE(k.window->numberPage()->accessibleName(),
-                 QStringLiteral("Nomor antrian Anda A 3"));
+                 QStringLiteral("Nomor antrian Anda A 003"));
         QVERIFY(k.window->noteText().isEmpty());
         QVERIFY(k.printer.waitForTickets(1, kWaitMs));
         QTRY_COMPARE_WITH_TIMEOUT(k.flow->state(), State::Ready, kWaitMs);
@@ -284,7 +283,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(k.flow->state(), State::Ready, kWaitMs);
         k.flow->press(kTenantB);
         QTRY_COMPARE_WITH_TIMEOUT(k.flow->state(), State::Unprinted, kWaitMs);
-        QCOMPARE(k.window->numberText(), QStringLiteral("B 1"));
+        QCOMPARE(k.window->numberText(), QStringLiteral("B 001"));
         QVERIFY(k.window->noteText().contains(QStringLiteral("Catat nomor antrian Anda")));
         // The number stays; presses and refreshes issue nothing more.
         k.flow->press(kTenantB);
@@ -331,7 +330,7 @@ private slots:
         QTest::qWait(kTiming.guardMs);
         k.flow->press(kTenantA);
         QTRY_COMPARE_WITH_TIMEOUT(k.flow->state(), State::Showing, kWaitMs);
-        QCOMPARE(k.window->numberText(), QStringLiteral("A 2"));
+        QCOMPARE(k.window->numberText(), QStringLiteral("A 002"));
         TestServer root;
         QCOMPARE(tickets(root),
                  (QStringList{QStringLiteral("KIOSA 1"), QStringLiteral("KIOSA 2")}));
@@ -368,7 +367,7 @@ private slots:
         relay.arm(false);
         k.flow->press(kTenantA);
         QTRY_COMPARE_WITH_TIMEOUT(k.flow->state(), State::Showing, kWaitMs);
-        QCOMPARE(k.window->numberText(), QStringLiteral("A 3"));
+        QCOMPARE(k.window->numberText(), QStringLiteral("A 003"));
         QCOMPARE(tickets(root), (QStringList{QStringLiteral("KIOSA 1"), QStringLiteral("KIOSA 2"),
                                              QStringLiteral("KIOSA 3")}));
     }
@@ -385,6 +384,50 @@ private slots:
     }
 
     // KIOS_SCREENSHOT=path writes the screen with its buttons up, for the README.
+    // The kiosk from its folder: a setting it cannot work without puts the screen that says
+    // why (with the file and the key) in place of the buttons; a missing office name is only
+    // noted, and the kiosk serves under the default name.
+    void theKioskStopsOnlyForWhatItCannotDoWithout_data() {
+        QTest::addColumn<QByteArray>("kios");
+        QTest::addColumn<QString>("named");
+        QTest::addColumn<bool>("serves");
+        QTest::newRow("no office")
+            << QByteArray("tenant=KIOSA\nprinter=none\n") << "office" << true;
+        QTest::newRow("no printer") << QByteArray("tenant=KIOSA\noffice=K\n") << "printer" << false;
+        QTest::newRow("a bad zone, a bad paper")
+            << QByteArray("tenant=KIOSA,,KIOSB\nprinter=none\npaper=76\noffice=K\n") << "tenant"
+            << false;
+    }
+    void theKioskStopsOnlyForWhatItCannotDoWithout() {
+        QFETCH(QByteArray, kios);
+        QFETCH(QString, named);
+        QFETCH(bool, serves);
+        QTemporaryDir folder;
+        writeKioskFolder(folder.path(), TestServer::port(), kios);
+        KiosApp app(folder.path());
+        const QString file = folder.path() + QStringLiteral("/config/configuration.ini");
+        const QStringList& messages = app.settingsReport().messages;
+        QVERIFY(!messages.isEmpty());
+        QVERIFY2(messages.first().startsWith(file + QStringLiteral(": [kios] ") + named + ' '),
+                 qPrintable(messages.join('\n')));
+        QCOMPARE(app.flow() != nullptr, serves);
+        if (serves) {
+            QCOMPARE(&app.screen(), app.window());
+            QVERIFY(app.window()->findChild<QLabel*>() != nullptr);
+            bool headed = false;
+            for (const QLabel* l : app.window()->findChildren<QLabel*>()) {
+                headed = headed || l->text() == KiosSettings().office;
+            }
+            QVERIFY(headed);
+        } else {
+            const auto* problem = qobject_cast<QLabel*>(&app.screen());
+            QVERIFY(problem);
+            for (const QString& m : messages) {
+                QVERIFY2(problem->text().contains(m), qPrintable(problem->text()));
+            }
+        }
+    }
+
     void screenshot() {
         const QString path = qEnvironmentVariable("KIOS_SCREENSHOT");
         if (path.isEmpty())

@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The kiosk's [kios] section: what is read, and a bad or missing value named with its file
-// and key.
+// and key, stopping the kiosk where it cannot serve without it.
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include "kios/KiosSettings.h"
-#include "platform/errors/DeskError.h"
 #include "printer/TicketLayout.h"
+#include "settings/IniFile.h"
+#include "settings/SectionReader.h"
 
 namespace {
 
@@ -36,7 +37,11 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(kGood);
         f.close();
-        const KiosSettings s = KiosSettings::read(path);
+        IniFile ini(path);
+        SettingsReport report;
+        const KiosSettings s = KiosSettings::read(ini, report);
+        QVERIFY2(report.messages.isEmpty(), qPrintable(report.messages.join('\n')));
+        QVERIFY(!report.stops);
         QCOMPARE(s.tenantIds, (QStringList{QStringLiteral("SAMSAT"), QStringLiteral("DUKCAPIL")}));
         QCOMPARE(s.printer.kind, PrinterSetting::Kind::Network);
         QCOMPARE(s.printer.port, 9100);
@@ -46,25 +51,30 @@ private slots:
         QCOMPARE(s.qrPayload, QByteArray("https://antrian.example/"));
     }
 
+    // The kiosk cannot serve without its zone, its printer and the paper it prints on; a
+    // missing office name or a QR text too long for a ticket takes the default and is noted.
     void namesFileAndKey_data() {
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QString>("key");
-        QTest::newRow("tenant missing") << replaced("tenant", "") << "tenant";
+        QTest::addColumn<bool>("stops");
+        QTest::newRow("tenant missing") << replaced("tenant", "") << "tenant" << true;
         QTest::newRow("tenant id too long")
-            << replaced("tenant", "tenant=A," + QByteArray(21, 'x')) << "tenant";
-        QTest::newRow("tenant blank") << replaced("tenant", "tenant= ") << "tenant";
-        QTest::newRow("tenant empty part") << replaced("tenant", "tenant=A,,B") << "tenant";
-        QTest::newRow("printer missing") << replaced("printer", "") << "printer";
-        QTest::newRow("printer bad") << replaced("printer", "printer=lpt1") << "printer";
-        QTest::newRow("paper bad") << replaced("paper", "paper=76") << "paper";
-        QTest::newRow("office missing") << replaced("office", "") << "office";
+            << replaced("tenant", "tenant=A," + QByteArray(21, 'x')) << "tenant" << true;
+        QTest::newRow("tenant blank") << replaced("tenant", "tenant= ") << "tenant" << true;
+        QTest::newRow("tenant empty part") << replaced("tenant", "tenant=A,,B") << "tenant" << true;
+        QTest::newRow("printer missing") << replaced("printer", "") << "printer" << true;
+        QTest::newRow("printer bad") << replaced("printer", "printer=lpt1") << "printer" << true;
+        QTest::newRow("paper bad") << replaced("paper", "paper=76") << "paper" << true;
+        QTest::newRow("office missing") << replaced("office", "") << "office" << false;
         QTest::newRow("qr too long")
-            << replaced("qr", "qr=" + QByteArray(TicketLayout::maxQrBytes + 1, 'x')) << "qr";
-        QTest::newRow("no file") << QByteArray() << "tenant";
+            << replaced("qr", "qr=" + QByteArray(TicketLayout::maxQrBytes + 1, 'x')) << "qr"
+            << false;
+        QTest::newRow("no file") << QByteArray() << "tenant" << true;
     }
     void namesFileAndKey() {
         QFETCH(QByteArray, file);
         QFETCH(QString, key);
+        QFETCH(bool, stops);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("configuration.ini"));
         if (!file.isNull()) {
@@ -72,12 +82,18 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(file);
         }
-        try {
-            KiosSettings::read(path);
-            QFAIL("read without an error");
-        } catch (const DeskError& e) {
-            QVERIFY2(e.message().startsWith(path + QStringLiteral(", [kios] ") + key + ':'),
-                     qPrintable(e.message()));
+        IniFile ini(path);
+        SettingsReport report;
+        const KiosSettings s = KiosSettings::read(ini, report);
+        QVERIFY(!report.messages.isEmpty());
+        const QString& first = report.messages.first();
+        QVERIFY2(first.startsWith(path + QStringLiteral(": [kios] ") + key + ' '),
+                 qPrintable(first));
+        QCOMPARE(report.stops, stops);
+        if (key == u"office") {
+            QCOMPARE(s.office, KiosSettings().office);
+        } else if (key == u"qr") {
+            QVERIFY(s.qrPayload.isEmpty());
         }
     }
 };

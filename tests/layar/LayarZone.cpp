@@ -6,6 +6,7 @@
 
 #include "queue/ConnectionSettings.h"
 #include "server/SqlSession.h"
+#include "support/AccountScript.h"
 
 LayarZone::LayarZone(const QString& prefix)
     : m_prefix(prefix),
@@ -16,13 +17,7 @@ LayarZone::LayarZone(const QString& prefix)
     m_root->exec(QStringLiteral("UPDATE tenant SET tenant_huruf = 'A' WHERE tenant_id = '%1';"
                                 "UPDATE tenant SET tenant_huruf = 'B' WHERE tenant_id = '%2'")
                      .arg(tenantA(), tenantB()));
-    ConnectionSettings s;
-    s.server = QStringLiteral("127.0.0.1");
-    s.port = QString::number(TestServer::port());
-    s.user = TestServer::deskUser();
-    s.password = TestServer::deskPassword();
-    s.database = TestServer::database();
-    m_desk.client().apply(s);
+    m_desk.client().apply(TestServer::connection());
 }
 
 LayarZone::~LayarZone() {
@@ -36,12 +31,7 @@ LayarZone::~LayarZone() {
 }
 
 QString LayarZone::makeAccount(const QString& tenants, const QString& role) {
-    const ClientRun run = runAccountScript(
-        QStringLiteral("SET @desk_user = %1, @desk_host = '%', @desk_password = %2, "
-                       "@desk_database = %3, @desk_role = %4, @desk_tenant = %5")
-            .arg(sqlLiteral(user()), sqlLiteral(password()), sqlLiteral(TestServer::database()),
-                 sqlLiteral(role), sqlLiteral(tenants)));
-    return run.exitCode == 0 ? QString() : run.output;
+    return ::makeAccount({user(), password(), role, tenants});
 }
 
 QString LayarZone::ticket(const QString& tenant, int number) {

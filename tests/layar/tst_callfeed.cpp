@@ -13,7 +13,7 @@ CallEvent call(qint64 id, int secondsAfterNoon, bool recall = false, qint64 tick
             .tenantId = QStringLiteral("DUKCAPIL"),
             .letter = QStringLiteral("A"),
             .number = static_cast<int>(id),
-            .counter = QStringLiteral("3"),
+            .loket = QStringLiteral("3"),
             .calledAt = kNoon.addSecs(secondsAfterNoon),
             .recall = recall};
 }

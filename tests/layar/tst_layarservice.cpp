@@ -28,13 +28,7 @@ private slots:
         QCOMPARE(m_zone->makeAccount(m_zone->tenantA() + ", " + m_zone->tenantB()), QString());
         m_db = std::make_unique<QueueConnection>(
             QStringLiteral(LAYAR_BUILD_DIR "/lib/libmariadb.so.3"));
-        ConnectionSettings s;
-        s.server = QStringLiteral("127.0.0.1");
-        s.port = QString::number(TestServer::port());
-        s.user = m_zone->user();
-        s.password = m_zone->password();
-        s.database = TestServer::database();
-        m_db->client().apply(s);
+        m_db->client().apply(TestServer::connection(m_zone->user(), m_zone->password()));
     }
 
     // Calls of both tenants come oldest first with their letters, counters and recall flags;

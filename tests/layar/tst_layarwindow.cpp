@@ -7,20 +7,21 @@
 #include "layar/LayarWindow.h"
 #include "platform/widgets/LedDisplay.h"
 #include "settings/IniFile.h"
+#include "settings/SectionReader.h"
 #include "support/AccessibilityLog.h"
 
 namespace {
 
 const QDateTime kNoon(QDate(2026, 12, 17), QTime(14, 0));
 
-CallEvent call(qint64 id, const QString& letter, int number, const QString& counter,
+CallEvent call(qint64 id, const QString& letter, int number, const QString& loket,
                const QString& tenant = QStringLiteral("DUKCAPIL"), bool recall = false) {
     return {.callId = id,
             .ticketId = id,
             .tenantId = tenant,
             .letter = letter,
             .number = number,
-            .counter = counter,
+            .loket = loket,
             .calledAt = kNoon.addSecs(id * 60),
             .recall = recall};
 }
@@ -71,7 +72,7 @@ private slots:
         s.history = 6;
         LayarWindow w(s);
         w.setHoldMs(0);
-        w.setWaiting({{"DUKCAPIL", "DUKCAPIL", 12}, {"SAMSAT", "SAMSAT", 3}});
+        w.setWaiting({{"DUKCAPIL", "DUKCAPIL", 12, "A"}, {"SAMSAT", "SAMSAT", 3, "B"}});
         for (int i = 1; i <= 8; ++i) {
             w.enqueueCall(call(i, i % 2 == 1 ? "A" : "B", 100 + i, QString::number(i),
                                i % 2 == 1 ? "DUKCAPIL" : "SAMSAT", i == 7));
@@ -86,11 +87,11 @@ private slots:
 
     void oneTenantNamesNoTenantAndWaitingCountsShow() {
         LayarWindow w(settings());
-        w.setWaiting({{"DUKCAPIL", "DUKCAPIL", 12}});
+        w.setWaiting({{"DUKCAPIL", "DUKCAPIL", 12, "A"}});
         w.enqueueCall(call(1, "", 7, "2"));
         QCOMPARE(w.historyRows(), QStringList{"007 | Loket 2 | 14:01"});
         QCOMPARE(w.waitingRows(), QStringList{"DUKCAPIL  12 menunggu"});
-        w.setWaiting({{"DUKCAPIL", "DUKCAPIL", 11}, {"SAMSAT", "SAMSAT", 0}});
+        w.setWaiting({{"DUKCAPIL", "DUKCAPIL", 11, "A"}, {"SAMSAT", "SAMSAT", 0, "B"}});
         QCOMPARE(w.waitingRows(), (QStringList{"DUKCAPIL  11 menunggu", "SAMSAT  0 menunggu"}));
     }
 
@@ -118,7 +119,10 @@ private slots:
         QTest::newRow("good")
             << "tenant=DUKCAPIL, SAMSAT,DUKCAPIL\nkantor=K\nwarna_latar=#101010\nriwayat=8\n"
             << QStringList{};
-        QTest::newRow("missing") << "" << QStringList{"tenant", "kantor"};
+        QTest::newRow("good, today's names")
+            << "tenant=DUKCAPIL, SAMSAT,DUKCAPIL\noffice=K\nbackground_color=#101010\nhistory=8\n"
+            << QStringList{};
+        QTest::newRow("missing") << "" << QStringList{"tenant", "office"};
         QTest::newRow("bad values")
             << "tenant=DUKCAPIL,SAMSAT "
                "PAJAK\nkantor=K\nsuara=loud\nvolume=101\nwarna_nomor=kuningish\nriwayat=9\n"
@@ -134,8 +138,9 @@ private slots:
         f.write(("[layar]\n" + ini).toUtf8());
         f.close();
         IniFile file(path);
-        QStringList errors;
-        const LayarSettings s = LayarSettings::read(file, errors);
+        SettingsReport report;
+        const LayarSettings s = LayarSettings::read(file, report);
+        const QStringList& errors = report.messages;
         QCOMPARE(errors.size(), keys.size());
         for (qsizetype i = 0; i < keys.size(); ++i) {
             QVERIFY2(errors.at(i).startsWith(path + ": [layar] " + keys.at(i) + " "),
@@ -146,9 +151,20 @@ private slots:
             QCOMPARE(s.background, QColor(0x10, 0x10, 0x10));
             QCOMPARE(s.history, 8);
         }
+        QCOMPARE(report.stops, keys.contains("tenant"));
         LayarWindow w(s);
+        w.resize(1280, 720);
+        w.show();
         w.showSettingsError(errors.join('\n'));
         QCOMPARE(w.settingsError(), errors.join('\n'));
+        // The message never covers the calls: the latest, the list of the last ones, the
+        // header.
+        const QLabel* box = w.findChild<QLabel*>("settingsError");
+        QVERIFY(box);
+        QVERIFY(!box->geometry().intersects(w.latestCallWidget()->geometry()));
+        for (const QLabel* l : w.findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+            QVERIFY(l == box || !box->geometry().intersects(l->geometry()));
+        }
     }
 
     void everyTextIsNamedAndANewCallIsAnnounced() {
@@ -157,7 +173,7 @@ private slots:
             QSKIP("no platform accessibility");
         }
         LayarWindow w(settings());
-        w.setWaiting({{"DUKCAPIL", "DUKCAPIL", 12}, {"SAMSAT", "SAMSAT", 3}});
+        w.setWaiting({{"DUKCAPIL", "DUKCAPIL", 12, "A"}, {"SAMSAT", "SAMSAT", 3, "B"}});
         w.show();
         events.nameChanges.clear();
         w.enqueueCall(call(1, "A", 123, "12"));
@@ -182,7 +198,7 @@ private slots:
     void oneLayoutFrom720pTo4k() {
         QFETCH(QSize, size);
         LayarWindow w(settings());
-        w.setWaiting({{"DUKCAPIL", "DUKCAPIL", 12}, {"SAMSAT", "SAMSAT", 3}});
+        w.setWaiting({{"DUKCAPIL", "DUKCAPIL", 12, "A"}, {"SAMSAT", "SAMSAT", 3, "B"}});
         w.setHoldMs(0);
         w.resize(size);
         w.show();

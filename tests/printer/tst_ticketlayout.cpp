@@ -16,13 +16,14 @@ Q_DECLARE_METATYPE(PrinterState)
 
 namespace {
 
-Ticket sampleTicket() {
-    Ticket t;
+TicketPrint sampleTicket() {
+    TicketPrint t;
     t.office = QStringLiteral("KANTOR PELAYANAN TERPADU");
-    t.tenant = QStringLiteral("Dinas Kependudukan dan Pencatatan Sipil");
-    t.number = QStringLiteral("A 016");
-    t.issuedAt = QDateTime(QDate(2026, 12, 17), QTime(14, 5, 31));
-    t.waitingBefore = 5;
+    t.ticket.tenantName = QStringLiteral("Dinas Kependudukan dan Pencatatan Sipil");
+    t.ticket.letter = QStringLiteral("A");
+    t.ticket.number = 16;
+    t.ticket.issuedAt = QDateTime(QDate(2026, 12, 17), QTime(14, 5, 31));
+    t.ticket.waitingBefore = 5;
     t.qrPayload = "https://antrian.example/t/A016";
     return t;
 }
@@ -149,9 +150,9 @@ void TstTicketLayout::layout() {
 }
 
 void TstTicketLayout::withoutQr() {
-    Ticket t = sampleTicket();
+    TicketPrint t = sampleTicket();
     t.qrPayload.clear();
-    t.waitingBefore = 0;
+    t.ticket.waitingBefore = 0;
     const PrintedTicket ticket = onlyTicket(TicketLayout(Paper::Mm80).render(t));
     QVERIFY(ticket.qrCodes().isEmpty());
     QVERIFY(ticket.texts().contains(QStringLiteral("0 orang menunggu sebelum Anda")));
@@ -159,7 +160,7 @@ void TstTicketLayout::withoutQr() {
 }
 
 void TstTicketLayout::qrPayloadLimit() {
-    Ticket t = sampleTicket();
+    TicketPrint t = sampleTicket();
     t.qrPayload = QByteArray(TicketLayout::maxQrBytes, 'x');
     QCOMPARE(onlyTicket(TicketLayout(Paper::Mm58).render(t)).qrCodes().first().data, t.qrPayload);
     // A payload holding command bytes stays data: its length is sent before it.
@@ -216,11 +217,11 @@ void TstTicketLayout::hostileText_data() {
 void TstTicketLayout::hostileText() {
     QFETCH(QString, text);
     QFETCH(QString, printed);
-    Ticket t = sampleTicket();
+    TicketPrint t = sampleTicket();
     t.office = text;
-    t.tenant = text;
+    t.ticket.tenantName = text;
     t.heading = text;
-    t.number = text;
+    t.ticket.letter = text;
     t.waitingText = text + QStringLiteral(" %1");
     t.closing = text;
     for (const Paper paper : {Paper::Mm58, Paper::Mm80}) {

@@ -30,13 +30,14 @@ const PrinterTimeouts timeouts{.connectMs = 2000, .writeMs = 2000, .answerMs = 1
 // Far above every timeout added up: a call that takes longer is stuck.
 constexpr qint64 stuckMs = 15000;
 
-Ticket sampleTicket() {
-    Ticket t;
+TicketPrint sampleTicket() {
+    TicketPrint t;
     t.office = QStringLiteral("KANTOR PELAYANAN TERPADU");
-    t.tenant = QStringLiteral("SAMSAT");
-    t.number = QStringLiteral("B 045");
-    t.issuedAt = QDateTime(QDate(2026, 12, 17), QTime(14, 5));
-    t.waitingBefore = 3;
+    t.ticket.tenantName = QStringLiteral("SAMSAT");
+    t.ticket.letter = QStringLiteral("B");
+    t.ticket.number = 45;
+    t.ticket.issuedAt = QDateTime(QDate(2026, 12, 17), QTime(14, 5));
+    t.ticket.waitingBefore = 3;
     t.qrPayload = "B045";
     return t;
 }

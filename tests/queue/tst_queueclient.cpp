@@ -24,22 +24,11 @@ Operator clientOperator() {
     return op;
 }
 
-ConnectionSettings settings(const QString& user = TestServer::deskUser(),
-                            const QString& password = TestServer::deskPassword(),
-                            const QString& port = QString::number(TestServer::port())) {
-    ConnectionSettings s;
-    s.server = QStringLiteral("127.0.0.1");
-    s.port = port;
-    s.user = user;
-    s.password = password;
-    s.database = TestServer::database();
-    return s;
-}
-
 // Where every case starts: the client's operator seeded on the test server, and a client
 // with a connection of its own, signed in to the server with the given settings.
 struct Seeded {
-    explicit Seeded(const ConnectionSettings& with = settings()) : q(Tdm::clientLibraryPath()) {
+    explicit Seeded(const ConnectionSettings& with = TestServer::connection())
+        : q(Tdm::clientLibraryPath()) {
         desk.seed(op);
         q.client().apply(with);
     }
@@ -138,15 +127,19 @@ void TestQueueClient::queueIsCheckedCalledAndListed() {
 }
 
 void TestQueueClient::ticketIsIssued() {
-    Seeded s(settings(kKioskUser, kKioskPassword));
+    Seeded s(TestServer::connection(kKioskUser, kKioskPassword));
     auto& [desk, op, kiosk] = s;
     desk.setWaiting(op.tenant, 2);
     QueueOperation operation(kiosk.client());
 
-    const IssuedTicket first = operation->issue(op.tenant);
-    const IssuedTicket second = operation->issue(op.tenant);
-    QCOMPARE(first.number, QStringLiteral("3"));
-    QCOMPARE(second.number, QStringLiteral("4"));
+    const QueueTicket first = operation->issue(op.tenant);
+    const QueueTicket second = operation->issue(op.tenant);
+    QCOMPARE(first.number, 3);
+    QCOMPARE(second.number, 4);
+    QCOMPARE(first.tenantId, op.tenant);
+    // Two waited before the first, and the first before the second.
+    QCOMPARE(first.waitingBefore, 2);
+    QCOMPARE(second.waitingBefore, 3);
     QVERIFY(!first.id.isEmpty());
     QVERIFY(first.id != second.id);
     QVERIFY(!kiosk.client().lastCallMayHaveRepeated());
@@ -188,8 +181,8 @@ void TestQueueClient::errorsKeepCodeAndMessage() {
     QFETCH(uint, code);
     QFETCH(QString, message);
     Seeded s(what == QLatin1String("closed port")
-                 ? settings(TestServer::deskUser(), TestServer::deskPassword(), "1")
-                 : settings());
+                 ? TestServer::connection(TestServer::deskUser(), TestServer::deskPassword(), 1)
+                 : TestServer::connection());
     auto& [desk, op, q] = s;
     QueueOperation operation(q.client());
     try {

@@ -2,7 +2,6 @@
 #include "SqlSession.h"
 
 #include <mysql.h>
-#include <QProcess>
 
 #include <vector>
 
@@ -215,24 +214,4 @@ void resetTenant(TestServer& root, const QString& id, const QString& name, const
                              "INSERT INTO tenant (tenant_id, tenant_nama, tenant_urusan) "
                              "VALUES ('%1', '%2', '%3')")
                   .arg(id, name.isEmpty() ? QStringLiteral("Tenant ") + id : name, urusan));
-}
-
-QString sqlLiteral(const QString& s) {
-    QString e = s;
-    e.replace('\\', "\\\\").replace('\'', "\\'");
-    return '\'' + e + '\'';
-}
-
-ClientRun runAccountScript(const QString& sets) {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start("mariadb", {"--no-defaults", "--abort-source-on-error", "--protocol=socket", "-S",
-                        TestServer::socket(), "-u", "root", TestServer::database(), "-e",
-                        sets + "; SOURCE " DESK_SOURCE_DIR "/server/desk_account.sql;"});
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-    }
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAll())};
 }

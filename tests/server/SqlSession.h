@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "support/AccountScript.h"
+
 struct st_mysql;
 
 // What one statement gave back: the first result set as text (NULL as a null QString) and
@@ -52,18 +54,6 @@ private:
     bool m_connected = false;
     QString m_connectError;
 };
-
-// A MariaDB string literal of s (backslash escapes are on in the default sql_mode).
-QString sqlLiteral(const QString& s);
-
-struct ClientRun {
-    int exitCode = -1;
-    QString output;
-};
-
-// Sources server/desk_account.sql with the mariadb client as root, after the given SETs.
-// Without --abort-source-on-error the client would report an error in the file yet exit 0.
-ClientRun runAccountScript(const QString& sets);
 
 // Puts a tenant of the test's own in place with none of its accounts, tickets or calls.
 class TestServer;

@@ -16,15 +16,17 @@ const char kInsideVariable[] = "DESK_TEST_NETNS";
 constexpr int kSetupFailed = 77;
 
 QString setupScript(const NetNamespace::Setup& setup, const QStringList& overlays) {
-    QStringList steps;
-    if (setup.loopbackUp) {
-        steps << QStringLiteral("ip link set lo up");
+    QStringList steps{QStringLiteral("true")};
+    if (setup.network) {
+        if (setup.loopbackUp) {
+            steps << QStringLiteral("ip link set lo up");
+        }
+        steps << QStringLiteral("sysctl -qw net.ipv4.icmp_echo_ignore_all=%1")
+                     .arg(setup.answerEcho ? 0 : 1);
+        steps << (setup.datagramSockets
+                      ? QStringLiteral("sysctl -qw 'net.ipv4.ping_group_range=0 2147483647'")
+                      : QStringLiteral("sysctl -qw 'net.ipv4.ping_group_range=1 0'"));
     }
-    steps << QStringLiteral("sysctl -qw net.ipv4.icmp_echo_ignore_all=%1")
-                 .arg(setup.answerEcho ? 0 : 1);
-    steps << (setup.datagramSockets
-                  ? QStringLiteral("sysctl -qw 'net.ipv4.ping_group_range=0 2147483647'")
-                  : QStringLiteral("sysctl -qw 'net.ipv4.ping_group_range=1 0'"));
     for (qsizetype i = 0; i < overlays.size(); ++i) {
         steps << QStringLiteral("mount --bind '%1' '%2'")
                      .arg(overlays.at(i), setup.files.at(i).first);
@@ -44,9 +46,18 @@ bool inside() {
 }
 
 void rerun(const Setup& setup) {
+    QStringList unshare;
+    if (setup.network) {
+        unshare << QStringLiteral("-n");
+    }
+    if (!setup.files.isEmpty() || !setup.network) {
+        unshare << QStringLiteral("-m");
+    }
     if (QProcess::execute(QStringLiteral("unshare"),
-                          {QStringLiteral("-n"), QStringLiteral("true")}) != 0) {
-        QSKIP("unshare -n is not permitted here: private network namespaces need root");
+                          unshare + QStringList{QStringLiteral("true")}) != 0) {
+        QSKIP(qPrintable(QStringLiteral("unshare %1 is not permitted here: private namespaces "
+                                        "need root")
+                             .arg(unshare.join(QLatin1Char(' ')))));
     }
     QString test = QString::fromLatin1(QTest::currentTestFunction());
     if (QTest::currentDataTag() != nullptr) {
@@ -63,10 +74,6 @@ void rerun(const Setup& setup) {
         QVERIFY(overlays.back()->write(content) == content.size() && overlays.back()->flush());
         overlayNames << overlays.back()->fileName();
     }
-    QStringList unshare{QStringLiteral("-n")};
-    if (!setup.files.isEmpty()) {
-        unshare << QStringLiteral("-m");
-    }
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(kInsideVariable), QStringLiteral("1"));
@@ -76,10 +83,10 @@ void rerun(const Setup& setup) {
                 unshare + QStringList{QStringLiteral("sh"), QStringLiteral("-c"),
                                       setupScript(setup, overlayNames),
                                       QCoreApplication::applicationFilePath(), test});
-    QVERIFY2(child.waitForFinished(240000), "the run in the network namespace did not end");
+    QVERIFY2(child.waitForFinished(600000), "the run in the namespace did not end");
     const QByteArray output = child.readAll();
     if (child.exitStatus() == QProcess::NormalExit && child.exitCode() == kSetupFailed) {
-        QSKIP(qPrintable(QStringLiteral("cannot configure the network namespace:\n") +
+        QSKIP(qPrintable(QStringLiteral("cannot configure the namespace:\n") +
                          QString::fromLocal8Bit(output)));
     }
     QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,

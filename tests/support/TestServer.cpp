@@ -24,6 +24,17 @@ int TestServer::port() {
     return f.readAll().trimmed().toInt();
 }
 
+ConnectionSettings TestServer::connection(const QString& user, const QString& password,
+                                          int serverPort) {
+    ConnectionSettings s;
+    s.server = QStringLiteral("127.0.0.1");
+    s.port = QString::number(serverPort);
+    s.user = user;
+    s.password = password;
+    s.database = database();
+    return s;
+}
+
 QString TestServer::socket() {
     return dir() + QStringLiteral("/mysqld.sock");
 }

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "queue/ConnectionSettings.h"
+
 struct st_mysql;
 
 // The private MariaDB server of the test run (scripts/testdb), reached as root through its
@@ -18,6 +20,11 @@ public:
     static QString deskUser() { return QStringLiteral("adminloket"); }
     static QString deskPassword() { return QStringLiteral("desk-test-password"); }
     static QString database() { return QStringLiteral("antrian"); }
+    // How a program reaches the test server over TCP: 127.0.0.1, the port, the database, and
+    // the desk account unless another is given; TLS as the settings' default.
+    static ConnectionSettings connection(const QString& user = deskUser(),
+                                         const QString& password = deskPassword(),
+                                         int serverPort = port());
 
     TestServer();
     // Root on another server of the test's own, through its socket.

@@ -224,59 +224,57 @@ void CallSpeechTest::letters() {
 void CallSpeechTest::callPieces_data() {
     QTest::addColumn<QString>("letter");
     QTest::addColumn<int>("number");
-    QTest::addColumn<QString>("counter");
+    QTest::addColumn<QString>("loket");
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("recall");
     QTest::addColumn<QStringList>("pieces");
     const QStringList start{"chime", "nomor-antrian"};
-    const QStringList toCounter{"silakan-ke", "loket"};
+    const QStringList toLoket{"silakan-ke", "loket"};
     QTest::newRow("A 123 to counter 12")
         << "A" << 123 << "12"
         << "" << false
-        << start + QStringList{"huruf-a", "seratus", "dua", "puluh", "tiga"} + toCounter +
+        << start + QStringList{"huruf-a", "seratus", "dua", "puluh", "tiga"} + toLoket +
                QStringList{"dua", "belas"};
     QTest::newRow("no letter") << "" << 7 << "1"
                                << "" << false
-                               << start + QStringList{"tujuh"} + toCounter + QStringList{"satu"};
+                               << start + QStringList{"tujuh"} + toLoket + QStringList{"satu"};
     QTest::newRow("lower-case letter, spaces")
         << " b " << 45 << " 3 "
         << "" << false
-        << start + QStringList{"huruf-b", "empat", "puluh", "lima"} + toCounter +
-               QStringList{"tiga"};
+        << start + QStringList{"huruf-b", "empat", "puluh", "lima"} + toLoket + QStringList{"tiga"};
     QTest::newRow("recall") << "Z" << 1000 << "9999"
                             << "" << true
                             << QStringList{"chime", "panggilan-ulang", "nomor-antrian", "huruf-z",
                                            "seribu"} +
-                                   toCounter + QStringList{"sembilan", "ribu",  "sembilan", "ratus",
-                                                           "sembilan", "puluh", "sembilan"};
+                                   toLoket + QStringList{"sembilan", "ribu",  "sembilan", "ratus",
+                                                         "sembilan", "puluh", "sembilan"};
     QTest::newRow("counter with leading zeros")
         << "C" << 0 << "007"
-        << "" << false << start + QStringList{"huruf-c", "nol"} + toCounter + QStringList{"tujuh"};
+        << "" << false << start + QStringList{"huruf-c", "nol"} + toLoket + QStringList{"tujuh"};
     QTest::newRow("counter as text, spoken name")
         << "D" << 16 << "Informasi"
         << " Dukcapil " << false
-        << start + QStringList{"huruf-d", "enam", "belas"} + toCounter +
+        << start + QStringList{"huruf-d", "enam", "belas"} + toLoket +
                QStringList{"\"Informasi\"", "\"Dukcapil\""};
     QTest::newRow("counter of digits and letters")
         << "" << 2 << "3A"
-        << "" << false << start + QStringList{"dua"} + toCounter + QStringList{"\"3A\""};
+        << "" << false << start + QStringList{"dua"} + toLoket + QStringList{"\"3A\""};
     QTest::newRow("beyond 9999 and a letter that is no letter")
         << "Ä" << 10000 << "12345"
         << "" << false
-        << start + QStringList{"\"Ä\"", "\"10000\""} + toCounter + QStringList{"\"12345\""};
+        << start + QStringList{"\"Ä\"", "\"10000\""} + toLoket + QStringList{"\"12345\""};
     QTest::newRow("no counter") << "A" << 1 << " "
-                                << "" << false
-                                << start + QStringList{"huruf-a", "satu"} + toCounter;
+                                << "" << false << start + QStringList{"huruf-a", "satu"} + toLoket;
 }
 
 void CallSpeechTest::callPieces() {
     QFETCH(QString, letter);
     QFETCH(int, number);
-    QFETCH(QString, counter);
+    QFETCH(QString, loket);
     QFETCH(QString, name);
     QFETCH(bool, recall);
     QFETCH(QStringList, pieces);
-    const CallSpeech::Call call{letter, number, counter, name, recall};
+    const CallSpeech::Call call{letter, number, loket, name, recall};
     QCOMPARE(described(CallSpeech::pieces(call)), pieces);
     QCOMPARE(described(CallSpeech::chimeOnly()), QStringList{"chime"});
 }
