@@ -68,8 +68,8 @@ private slots:
         }
         QVERIFY(call("kelola_petugas_aktif", {"klapetugas", "0"}).ok);
         const SqlResult list = call("kelola_petugas_daftar", {});
-        QVERIFY(list.rows.contains(QStringList{"klapetugas", "Rina Wulandari", kTenantA,
-                                               "Layanan Uji A", "4", "0"}));
+        QVERIFY(list.rows.contains(
+            QStringList{"klapetugas", "Rina Wulandari", kTenantA, "Layanan Uji A", "4", "0"}));
         {
             DeskHarness desk;
             TfMain& w = desk.start();
@@ -110,8 +110,9 @@ private slots:
         QCOMPARE(password.size(), 24);
         const QString both = kTenantA + ',' + kTenantB;
         QCOMPARE(tenantsSeen("klalayar", password, both), QStringList{kTenantA});
-        QCOMPARE(m_root->query("SELECT COUNT(*) FROM information_schema.user_privileges "
-                               "WHERE grantee = \"'klalayar'@'%'\" AND privilege_type <> 'USAGE'")
+        QCOMPARE(m_root
+                     ->query("SELECT COUNT(*) FROM information_schema.user_privileges "
+                             "WHERE grantee = \"'klalayar'@'%'\" AND privilege_type <> 'USAGE'")
                      .at(0)
                      .at(0),
                  QStringLiteral("0"));
@@ -149,7 +150,8 @@ private slots:
 
     void hostileNames() {
         QFETCH(QString, text);
-        const QString accounts = m_root->value("SELECT COUNT(*) FROM mysql.global_priv WHERE User LIKE 'kla%' OR User = 'root'");
+        const QString accounts = m_root->value(
+            "SELECT COUNT(*) FROM mysql.global_priv WHERE User LIKE 'kla%' OR User = 'root'");
         SqlResult r = call("kelola_akun_buat", {text, "%", "kios", kTenantA});
         QCOMPARE(r.error, 1644u);
         QVERIFY(r.message.startsWith(QStringLiteral("Nama akun")));
@@ -159,7 +161,10 @@ private slots:
         QCOMPARE(r.error, 1644u);
         r = call("kelola_akun_sandi", {text});
         QCOMPARE(r.error, 1644u);
-        QCOMPARE(m_root->value("SELECT COUNT(*) FROM mysql.global_priv WHERE User LIKE 'kla%' OR User = 'root'"), accounts);
+        QCOMPARE(
+            m_root->value(
+                "SELECT COUNT(*) FROM mysql.global_priv WHERE User LIKE 'kla%' OR User = 'root'"),
+            accounts);
 
         QVERIFY(call("kelola_tenant_ubah", {kTenantB, text, text, "", ""}).ok);
         QCOMPARE(m_root->query("SELECT tenant_nama, tenant_urusan FROM tenant WHERE tenant_id = "
@@ -167,7 +172,8 @@ private slots:
                  (QList<QStringList>{{text, text}}));
         QCOMPARE(call("kelola_petugas_tambah", {text, "Nama", kTenantA, "1", "Sandi-123"}).error,
                  1644u);
-        QVERIFY(call("kelola_petugas_tambah", {"klajahil", text, kTenantA, "1", text + "-sandi"}).ok);
+        QVERIFY(
+            call("kelola_petugas_tambah", {"klajahil", text, kTenantA, "1", text + "-sandi"}).ok);
         QCOMPARE(m_root->query("SELECT user_fullname, user_password FROM user_account "
                                "WHERE user_name = 'klajahil'"),
                  (QList<QStringList>{{text, text + "-sandi"}}));
@@ -223,9 +229,9 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("tenant id with a space")
             << "kelola_tenant_tambah" << QStringList{"KLA C", "C", "", "", ""} << "Kode layanan";
-        QTest::newRow("tenant taken") << "kelola_tenant_tambah"
-                                      << QStringList{kTenantA, "Lagi", "", "", ""}
-                                      << "Kode layanan KLAA sudah dipakai.";
+        QTest::newRow("tenant taken")
+            << "kelola_tenant_tambah" << QStringList{kTenantA, "Lagi", "", "", ""}
+            << "Kode layanan KLAA sudah dipakai.";
         QTest::newRow("lower-case letter")
             << "kelola_tenant_ubah" << QStringList{kTenantA, "A", "", "a", ""} << "Huruf antrian";
         QTest::newRow("standard of 0 minutes")
@@ -236,8 +242,8 @@ private slots:
             << "kelola_petugas_tambah"
             << QStringList{"KLAPETUGAS", "Lain", kTenantA, "2", "Sandi-123"}
             << "Nama pengguna KLAPETUGAS sudah dipakai.";
-        QTest::newRow("short password") << "kelola_petugas_sandi"
-                                        << QStringList{"klapetugas", "12345"} << "Kata sandi";
+        QTest::newRow("short password")
+            << "kelola_petugas_sandi" << QStringList{"klapetugas", "12345"} << "Kata sandi";
         QTest::newRow("operator of no tenant")
             << "kelola_petugas_ubah" << QStringList{"klapetugas", "R", "KLAZ", "2"}
             << "Layanan KLAZ tidak ada.";
