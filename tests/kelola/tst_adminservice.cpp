@@ -101,7 +101,8 @@ private slots:
     }
 
     // Made for tenant A: reaches A alone, with exactly the display's two procedures; follows A
-    // out of service and back, and a change of zone; removed, it cannot sign in.
+    // out of service and back (as a kiosk of both tenants does, which takes no ticket of A
+    // meanwhile), and a change of zone; removed, it cannot sign in.
     void programAccountZone() {
         const SqlResult made = call("kelola_akun_buat", {"klalayar", "%", "layar", kTenantA});
         QVERIFY2(made.ok, qPrintable(made.message));
@@ -120,9 +121,24 @@ private slots:
             "SELECT Routine_name FROM mysql.procs_priv WHERE User = 'klalayar' ORDER BY 1");
         QCOMPARE(grants, (QList<QStringList>{{"layar_panggilan"}, {"layar_tunggu"}}));
 
+        const SqlResult kiosk = call("kelola_akun_buat", {"klaanjungan", "%", "kios", both});
+        QVERIFY(kiosk.ok);
+        SqlSession kios = SqlSession::tcp("klaanjungan", kiosk.rows.at(0).at(3));
+        QVERIFY(kios.connected());
+        QCOMPARE(kios.call("kios_tenant", {both}).rows.size(), 2);
+
         QVERIFY(call("kelola_tenant_aktif", {kTenantA, "0"}).ok);
         QCOMPARE(tenantsSeen("klalayar", password, both), QStringList());
+        const SqlResult buttons = kios.call("kios_tenant", {both});
+        QCOMPARE(buttons.rows.size(), 1);
+        QCOMPARE(buttons.rows.at(0).at(0), kTenantB);
+        const SqlResult ticket = kios.call("antrian_ambil", {kTenantA});
+        QCOMPARE(ticket.error, 1644u);
+        QVERIFY2(ticket.message.contains(QStringLiteral("out of service")),
+                 qPrintable(ticket.message));
         QVERIFY(call("kelola_tenant_aktif", {kTenantA, "1"}).ok);
+        QCOMPARE(kios.call("kios_tenant", {both}).rows.size(), 2);
+        QVERIFY(call("kelola_akun_hapus", {"klaanjungan"}).ok);
         QVERIFY(call("kelola_akun_zona", {"klalayar", kTenantB}).ok);
         QCOMPARE(tenantsSeen("klalayar", password, both), QStringList{kTenantB});
 
@@ -316,7 +332,7 @@ private:
             "DELETE FROM desk_account_made WHERE db_user LIKE 'kla%';"
             "DELETE FROM desk_account_tenant WHERE db_user LIKE 'kla%';"
             "DROP USER IF EXISTS klakelola@'%', klalayar@'%', klaskrip@'%', klalaporan@'%', "
-            "klatangan@localhost, klakios@'%', klaaman@'%', klabaru@'%'");
+            "klatangan@localhost, klakios@'%', klaaman@'%', klabaru@'%', klaanjungan@'%'");
     }
 
     std::unique_ptr<TestServer> m_root;
