@@ -12,7 +12,10 @@
 --                 'desk' (the default: the six procedures of the counter desks),
 --                 'layar' (a hall display: layar_panggilan, layar_tunggu),
 --                 'kios' (a ticket kiosk: antrian_ambil, kios_tenant),
---                 'laporan' (the office report: laporan_tenant, laporan_antrian);
+--                 'laporan' (the office report: laporan_tenant, laporan_antrian),
+--                 'kelola' (the office's administrator: the report's two and the
+--                 administration procedures kelola_*);
+--                 the lists are procedures.sql's desk_role_procedures: load it first;
 --   @desk_tenant  a tenant id, or several separated by commas: the account reaches only
 --                 those tenants' queues (and counter accounts);
 --                 ''  makes it an account shared by every tenant of the office;
@@ -43,19 +46,18 @@ BEGIN NOT ATOMIC
         SIGNAL SQLSTATE '45000'
             SET MESSAGE_TEXT = 'desk_account.sql: set @desk_user, @desk_host, @desk_password and @desk_database first';
     END IF;
-    SET v_rest = CASE COALESCE(@desk_role, 'desk')
-        WHEN 'desk' THEN 'login_cek,admloket_notyetcalled_cek,admloket_call_new,antrian_called,user_cek_sandi,user_ubah_sandi'
-        WHEN 'layar' THEN 'layar_panggilan,layar_tunggu'
-        WHEN 'kios' THEN 'antrian_ambil,kios_tenant'
-        WHEN 'laporan' THEN 'laporan_tenant,laporan_antrian'
-    END;
-    IF v_rest IS NULL THEN
-        SIGNAL SQLSTATE '45000'
-            SET MESSAGE_TEXT = 'desk_account.sql: @desk_role must be ''desk'', ''layar'', ''kios'' or ''laporan''';
-    END IF;
-
     SET v_account = CONCAT(QUOTE(@desk_user), '@', QUOTE(@desk_host));
     SET v_db = CONCAT('`', REPLACE(@desk_database, '`', '``'), '`');
+
+    -- The role's procedures, as procedures.sql lists them (desk_role_procedures).
+    SET @desk_role_procedures = NULL;
+    EXECUTE IMMEDIATE CONCAT('SELECT ', v_db, '.desk_role_procedures(?) INTO @desk_role_procedures')
+        USING COALESCE(@desk_role, 'desk');
+    SET v_rest = @desk_role_procedures;
+    IF v_rest IS NULL THEN
+        SIGNAL SQLSTATE '45000'
+            SET MESSAGE_TEXT = 'desk_account.sql: @desk_role must be ''desk'', ''layar'', ''kios'', ''laporan'' or ''kelola''';
+    END IF;
 
     -- Without @desk_tenant the listing is kept; only a desk account may start out shared.
     IF @desk_tenant IS NULL THEN

@@ -145,7 +145,8 @@ END;;
 -- The tenants of a hall program's zone (pList from desk_tenant_list), in the order listed,
 -- each with tenant_id, tenant_nama, tenant_huruf (the letter of its numbers, '' for none) and
 -- sisa_antrian (tickets waiting today, 0 when none): one key read of antrian_hari per tenant.
--- An id that names no tenant, or one the account may not reach, gives no row. Answers
+-- An id that names no tenant, one out of service (tenant_aktif = 0) or one the account may not
+-- reach gives no row. Answers
 -- kios_tenant and layar_tunggu; not granted to the clients.
 DROP PROCEDURE IF EXISTS desk_zone_tenants;;
 CREATE PROCEDURE desk_zone_tenants(
@@ -156,7 +157,8 @@ BEGIN
     SELECT t.tenant_id, t.tenant_nama, t.tenant_huruf, COALESCE(h.sisa_antrian, 0) AS sisa_antrian
       FROM tenant t
       LEFT JOIN antrian_hari h ON h.tenant_id = t.tenant_id AND h.ar_tanggal = CURDATE()
-     WHERE FIND_IN_SET(t.tenant_id, pList) > 0 AND desk_may_reach(t.tenant_id)
+     WHERE FIND_IN_SET(t.tenant_id, pList) > 0 AND t.tenant_aktif = 1
+       AND desk_may_reach(t.tenant_id)
      ORDER BY FIND_IN_SET(t.tenant_id, pList);
 END;;
 
@@ -489,7 +491,7 @@ END;;
 
 -- Issues the next ticket of today for a tenant (kiosk, demo simulator, tests). The tenant's
 -- row lock serialises concurrent issues; the unique key backs it up. A tenant the account may
--- not reach is an unknown tenant.
+-- not reach is an unknown tenant; one out of service (tenant_aktif = 0) is refused.
 DROP PROCEDURE IF EXISTS antrian_ambil;;
 CREATE PROCEDURE antrian_ambil(
     IN vTenant MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci)
@@ -501,6 +503,7 @@ BEGIN
     DECLARE v_nomor INT UNSIGNED;
     DECLARE v_id BIGINT UNSIGNED;
     DECLARE v_waiting INT UNSIGNED;
+    DECLARE v_aktif TINYINT;
     DECLARE v_msg VARCHAR(128);
     DECLARE v_attempt INT DEFAULT 0;
     DECLARE v_done BOOL DEFAULT FALSE;
@@ -538,10 +541,16 @@ BEGIN
             SET v_tenant = NULL;
             SET TRANSACTION ISOLATION LEVEL READ COMMITTED;
             START TRANSACTION;
-            SELECT tenant_id INTO v_tenant FROM tenant WHERE tenant_id = vTenant FOR UPDATE;
+            SET v_aktif = NULL;
+            SELECT tenant_id, tenant_aktif INTO v_tenant, v_aktif
+              FROM tenant WHERE tenant_id = vTenant FOR UPDATE;
             IF v_tenant IS NULL THEN
                 SET v_msg = COALESCE(CONCAT('antrian_ambil: unknown tenant ''', LEFT(vTenant, 40), ''''),
                              'antrian_ambil: no tenant given');
+                SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = v_msg;
+            END IF;
+            IF v_aktif = 0 THEN
+                SET v_msg = CONCAT('antrian_ambil: tenant ''', v_tenant, ''' is out of service');
                 SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = v_msg;
             END IF;
             SET v_day = CURDATE();
@@ -730,6 +739,668 @@ BEGIN
         ON a.tenant_id = t.tenant_id AND a.ar_tanggal = h.d
      WHERE (v_list = '' OR FIND_IN_SET(t.tenant_id, v_list) > 0)
        AND desk_may_reach(t.tenant_id);
+END;;
+
+-- ---------------------------------------------------------------------------------------
+-- The office's administration (kelolaantrian with an account of the role 'kelola'):
+-- tenants, counter operators, the programs' database accounts and the history of every
+-- change. That account may EXECUTE the report's procedures and these (desk_role_procedures),
+-- no table: everything it changes goes through the checks below. What an administrator types
+-- arrives as bound data and is checked against a plain pattern before it is used; an account
+-- name and host enter account statements only as quoted literals (QUOTE()). Messages are
+-- Indonesian, for the program to show as they are. Each action is one transaction; one that
+-- makes or removes a MariaDB account (which commits by itself) undoes what it did when a later
+-- step fails. Accounts are made with the rights of this file's DEFINER: load it as root, who
+-- may CREATE USER and GRANT. Only accounts listed in desk_account_made are ever changed.
+-- ---------------------------------------------------------------------------------------
+
+-- The procedures each role may EXECUTE, comma-separated, as desk_account.sql and
+-- kelola_akun_buat grant them; NULL for a word that names no role.
+DROP FUNCTION IF EXISTS desk_role_procedures;;
+CREATE FUNCTION desk_role_procedures(pRole VARCHAR(20))
+    RETURNS VARCHAR(1000)
+    DETERMINISTIC
+    NO SQL
+    SQL SECURITY DEFINER
+RETURN CASE pRole
+    WHEN 'desk' THEN 'login_cek,admloket_notyetcalled_cek,admloket_call_new,antrian_called,user_cek_sandi,user_ubah_sandi'
+    WHEN 'layar' THEN 'layar_panggilan,layar_tunggu'
+    WHEN 'kios' THEN 'antrian_ambil,kios_tenant'
+    WHEN 'laporan' THEN 'laporan_tenant,laporan_antrian'
+    WHEN 'kelola' THEN CONCAT('laporan_tenant,laporan_antrian,',
+        'kelola_tenant_daftar,kelola_tenant_tambah,kelola_tenant_ubah,kelola_tenant_aktif,',
+        'kelola_petugas_daftar,kelola_petugas_tambah,kelola_petugas_ubah,kelola_petugas_aktif,',
+        'kelola_petugas_sandi,kelola_akun_daftar,kelola_akun_buat,kelola_akun_zona,',
+        'kelola_akun_sandi,kelola_akun_hapus,kelola_riwayat_daftar')
+END;;
+
+-- Whether pText is all of a plain pattern (compared byte by byte: no letter outside A-Z
+-- passes for one inside).
+DROP FUNCTION IF EXISTS kelola_pola;;
+CREATE FUNCTION kelola_pola(
+    pText    MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci,
+    pPattern VARCHAR(100))
+    RETURNS BOOL
+    DETERMINISTIC
+    NO SQL
+    SQL SECURITY DEFINER
+RETURN pText IS NOT NULL AND CAST(pText AS BINARY) REGEXP pPattern;;
+
+-- Refuses with pMessage.
+DROP PROCEDURE IF EXISTS kelola_tolak;;
+CREATE PROCEDURE kelola_tolak(IN pMessage VARCHAR(200))
+    NO SQL
+    SQL SECURITY DEFINER
+BEGIN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = pMessage;
+END;;
+
+-- Writes one line of the history, inside the caller's transaction.
+DROP PROCEDURE IF EXISTS kelola_catat;;
+CREATE PROCEDURE kelola_catat(
+    IN pAksi    VARCHAR(40),
+    IN pSasaran MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci,
+    IN pRincian MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci)
+    MODIFIES SQL DATA
+    SQL SECURITY DEFINER
+BEGIN
+    INSERT INTO kelola_riwayat (rw_oleh, rw_aksi, rw_sasaran, rw_rincian)
+    VALUES (LEFT(USER(), 300), pAksi, LEFT(pSasaran, 200), LEFT(COALESCE(pRincian, ''), 1000));
+END;;
+
+-- The tenant's fields as an administrator types them: a name, a description (may be empty),
+-- a letter (up to three capitals, or none) and a waiting standard (whole minutes 1 to 600,
+-- or empty for none, given back in pMenit as NULL).
+DROP PROCEDURE IF EXISTS kelola_tenant_periksa;;
+CREATE PROCEDURE kelola_tenant_periksa(
+    IN pNama    MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci,
+    IN pUrusan  MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci,
+    IN pHuruf   MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci,
+    IN pStandar MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci,
+    OUT pMenit  SMALLINT UNSIGNED)
+    NO SQL
+    SQL SECURITY DEFINER
+BEGIN
+    IF pNama IS NULL OR TRIM(pNama) = '' OR CHAR_LENGTH(pNama) > 150 THEN
+        CALL kelola_tolak('Nama layanan wajib diisi, paling banyak 150 karakter.');
+    END IF;
+    IF CHAR_LENGTH(COALESCE(pUrusan, '')) > 255 THEN
+        CALL kelola_tolak('Uraian layanan paling banyak 255 karakter.');
+    END IF;
+    IF NOT kelola_pola(COALESCE(pHuruf, ''), '^[A-Z]{0,3}$') THEN
+        CALL kelola_tolak('Huruf antrian: paling banyak 3 huruf besar A-Z, atau kosong.');
+    END IF;
+    SET pMenit = NULL;
+    IF TRIM(COALESCE(pStandar, '')) <> '' THEN
+        IF NOT kelola_pola(TRIM(pStandar), '^[0-9]{1,3}$')
+           OR CAST(TRIM(pStandar) AS UNSIGNED) NOT BETWEEN 1 AND 600 THEN
+            CALL kelola_tolak('Standar waktu tunggu: 1 sampai 600 menit, atau kosong bila belum ada.');
+        END IF;
+        SET pMenit = CAST(TRIM(pStandar) AS UNSIGNED);
+    END IF;
+END;;
+
+-- Every tenant, in service or not, ordered by id: tenant_id, tenant_nama, tenant_urusan,
+-- tenant_huruf, tenant_standar_menit (NULL when none), tenant_aktif (1 or 0) and
+-- petugas_aktif (its active operators). Also the program's test of the account's role.
+DROP PROCEDURE IF EXISTS kelola_tenant_daftar;;
+CREATE PROCEDURE kelola_tenant_daftar()
+    READS SQL DATA
+    SQL SECURITY DEFINER
+BEGIN
+    SELECT t.tenant_id, t.tenant_nama, t.tenant_urusan, t.tenant_huruf, t.tenant_standar_menit,
+           t.tenant_aktif,
+           (SELECT COUNT(*) FROM user_account u
+             WHERE u.tenant_id = t.tenant_id AND u.user_active = 1) AS petugas_aktif
+      FROM tenant t
+     ORDER BY t.tenant_id;
+END;;
+
+-- A new tenant, in service. Its id: 1 to 20 letters, digits, '_' or '-'.
+DROP PROCEDURE IF EXISTS kelola_tenant_tambah;;
+CREATE PROCEDURE kelola_tenant_tambah(
+    IN vId      MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci,
+    IN vNama    MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci,
+    IN vUrusan  MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci,
+    IN vHuruf   MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci,
+    IN vStandar MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci)
+    MODIFIES SQL DATA
+    SQL SECURITY DEFINER
+BEGIN
+    DECLARE v_menit SMALLINT UNSIGNED;
+    DECLARE EXIT HANDLER FOR SQLEXCEPTION
+    BEGIN
+        ROLLBACK;
+        RESIGNAL;
+    END;
+
+    IF NOT kelola_pola(vId, '^[A-Za-z0-9_-]{1,20}$') THEN
+        CALL kelola_tolak('Kode layanan: 1 sampai 20 huruf, angka, _ atau -, tanpa spasi.');
+    END IF;
+    CALL kelola_tenant_periksa(vNama, vUrusan, vHuruf, vStandar, v_menit);
+    START TRANSACTION;
+    IF EXISTS (SELECT 1 FROM tenant WHERE tenant_id = vId FOR UPDATE) THEN
+        CALL kelola_tolak(CONCAT('Kode layanan ', vId, ' sudah dipakai.'));
+    END IF;
+    INSERT INTO tenant (tenant_id, tenant_nama, tenant_urusan, tenant_huruf, tenant_standar_menit)
+    VALUES (vId, TRIM(vNama), COALESCE(vUrusan, ''), COALESCE(vHuruf, ''), v_menit);
+    CALL kelola_catat('layanan_tambah', vId,
+                      CONCAT_WS('; ', TRIM(vNama), vHuruf, CONCAT(COALESCE(v_menit, '-'), ' menit')));
+    COMMIT;
+END;;
+
+-- Changes a tenant's name, description, letter and waiting standard.
+DROP PROCEDURE IF EXISTS kelola_tenant_ubah;;
+CREATE PROCEDURE kelola_tenant_ubah(
+    IN vId      MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci,
+    IN vNama    MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci,
+    IN vUrusan  MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci,
+    IN vHuruf   MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci,
+    IN vStandar MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci)
+    MODIFIES SQL DATA
+    SQL SECURITY DEFINER
+BEGIN
+    DECLARE v_menit SMALLINT UNSIGNED;
+    DECLARE EXIT HANDLER FOR SQLEXCEPTION
+    BEGIN
+        ROLLBACK;
+        RESIGNAL;
+    END;
+
+    CALL kelola_tenant_periksa(vNama, vUrusan, vHuruf, vStandar, v_menit);
+    START TRANSACTION;
+    IF vId IS NULL OR NOT EXISTS (SELECT 1 FROM tenant WHERE tenant_id = vId FOR UPDATE) THEN
+        CALL kelola_tolak(CONCAT('Layanan ', COALESCE(LEFT(vId, 40), ''), ' tidak ada.'));
+    END IF;
+    UPDATE tenant
+       SET tenant_nama = TRIM(vNama), tenant_urusan = COALESCE(vUrusan, ''),
+           tenant_huruf = COALESCE(vHuruf, ''), tenant_standar_menit = v_menit
+     WHERE tenant_id = vId;
+    CALL kelola_catat('layanan_ubah', vId,
+                      CONCAT_WS('; ', TRIM(vNama), vHuruf, CONCAT(COALESCE(v_menit, '-'), ' menit')));
+    COMMIT;
+END;;
+
+-- Takes a tenant out of service (vAktif '0') or back ('1'). Nothing is deleted: its tickets,
+-- operators and accounts stay; the kiosks and displays leave it out from their next poll.
+DROP PROCEDURE IF EXISTS kelola_tenant_aktif;;
+CREATE PROCEDURE kelola_tenant_aktif(
+    IN vId    MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci,
+    IN vAktif MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci)
+    MODIFIES SQL DATA
+    SQL SECURITY DEFINER
+BEGIN
+    DECLARE EXIT HANDLER FOR SQLEXCEPTION
+    BEGIN
+        ROLLBACK;
+        RESIGNAL;
+    END;
+
+    IF vAktif IS NULL OR vAktif NOT IN ('0', '1') THEN
+        CALL kelola_tolak('Status layanan harus 1 (melayani) atau 0 (tidak melayani).');
+    END IF;
+    START TRANSACTION;
+    IF vId IS NULL OR NOT EXISTS (SELECT 1 FROM tenant WHERE tenant_id = vId FOR UPDATE) THEN
+        CALL kelola_tolak(CONCAT('Layanan ', COALESCE(LEFT(vId, 40), ''), ' tidak ada.'));
+    END IF;
+    UPDATE tenant SET tenant_aktif = vAktif WHERE tenant_id = vId;
+    CALL kelola_catat(IF(vAktif = '1', 'layanan_buka', 'layanan_tutup'), vId, '');
+    COMMIT;
+END;;
+
+-- The operator's fields: a full name, an existing tenant and a counter (1 to 10 letters or
+-- digits).
+DROP PROCEDURE IF EXISTS kelola_petugas_periksa;;
+CREATE PROCEDURE kelola_petugas_periksa(
+    IN pNama   MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci,
+    IN pTenant MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci,
+    IN pLoket  MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci)
+    READS SQL DATA
+    SQL SECURITY DEFINER
+BEGIN
+    IF pNama IS NULL OR TRIM(pNama) = '' OR CHAR_LENGTH(pNama) > 150 THEN
+        CALL kelola_tolak('Nama lengkap wajib diisi, paling banyak 150 karakter.');
+    END IF;
+    IF pTenant IS NULL OR NOT EXISTS (SELECT 1 FROM tenant WHERE tenant_id = pTenant) THEN
+        CALL kelola_tolak(CONCAT('Layanan ', COALESCE(LEFT(pTenant, 40), ''), ' tidak ada.'));
+    END IF;
+    IF NOT kelola_pola(pLoket, '^[A-Za-z0-9]{1,10}$') THEN
+        CALL kelola_tolak('Nomor loket: 1 sampai 10 huruf atau angka.');
+    END IF;
+END;;
+
+-- A counter password: 6 to 255 characters, kept exactly as typed.
+DROP PROCEDURE IF EXISTS kelola_sandi_periksa;;
+CREATE PROCEDURE kelola_sandi_periksa(
+    IN pSandi MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci)
+    NO SQL
+    SQL SECURITY DEFINER
+BEGIN
+    IF pSandi IS NULL OR CHAR_LENGTH(pSandi) NOT BETWEEN 6 AND 255 THEN
+        CALL kelola_tolak('Kata sandi: 6 sampai 255 karakter.');
+    END IF;
+END;;
+
+-- Every counter operator: user_name, user_fullname, tenant_id, tenant_nama, user_loket and
+-- user_active (1 or 0), by tenant, counter and name.
+DROP PROCEDURE IF EXISTS kelola_petugas_daftar;;
+CREATE PROCEDURE kelola_petugas_daftar()
+    READS SQL DATA
+    SQL SECURITY DEFINER
+BEGIN
+    SELECT u.user_name, u.user_fullname, u.tenant_id, COALESCE(t.tenant_nama, '') AS tenant_nama,
+           u.user_loket, u.user_active
+      FROM user_account u
+      LEFT JOIN tenant t ON t.tenant_id = u.tenant_id
+     WHERE u.user_level = 'admin_loket'
+     ORDER BY u.tenant_id, u.user_loket, u.user_name;
+END;;
+
+-- A new counter operator, active. Its login name: 1 to 50 letters, digits, '.', '_' or '-',
+-- unused whatever the case.
+DROP PROCEDURE IF EXISTS kelola_petugas_tambah;;
+CREATE PROCEDURE kelola_petugas_tambah(
+    IN vUser   MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci,
+    IN vNama   MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci,
+    IN vTenant MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci,
+    IN vLoket  MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci,
+    IN vSandi  MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci)
+    MODIFIES SQL DATA
+    SQL SECURITY DEFINER
+BEGIN
+    DECLARE EXIT HANDLER FOR SQLEXCEPTION
+    BEGIN
+        ROLLBACK;
+        RESIGNAL;
+    END;
+
+    IF NOT kelola_pola(vUser, '^[A-Za-z0-9_.-]{1,50}$') THEN
+        CALL kelola_tolak('Nama pengguna: 1 sampai 50 huruf, angka, titik, _ atau -, tanpa spasi.');
+    END IF;
+    CALL kelola_petugas_periksa(vNama, vTenant, vLoket);
+    CALL kelola_sandi_periksa(vSandi);
+    START TRANSACTION;
+    IF EXISTS (SELECT 1 FROM user_account WHERE user_name = vUser FOR UPDATE) THEN
+        CALL kelola_tolak(CONCAT('Nama pengguna ', vUser, ' sudah dipakai.'));
+    END IF;
+    INSERT INTO user_account (user_name, user_password, user_fullname, user_level, user_active,
+                              tenant_id, user_loket)
+    VALUES (vUser, vSandi, TRIM(vNama), 'admin_loket', 1, vTenant, vLoket);
+    CALL kelola_catat('petugas_tambah', vUser,
+                      CONCAT(TRIM(vNama), '; layanan ', vTenant, '; loket ', vLoket));
+    COMMIT;
+END;;
+
+-- Changes an operator's full name, tenant and counter.
+DROP PROCEDURE IF EXISTS kelola_petugas_ubah;;
+CREATE PROCEDURE kelola_petugas_ubah(
+    IN vUser   MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci,
+    IN vNama   MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci,
+    IN vTenant MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci,
+    IN vLoket  MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci)
+    MODIFIES SQL DATA
+    SQL SECURITY DEFINER
+BEGIN
+    DECLARE EXIT HANDLER FOR SQLEXCEPTION
+    BEGIN
+        ROLLBACK;
+        RESIGNAL;
+    END;
+
+    CALL kelola_petugas_periksa(vNama, vTenant, vLoket);
+    START TRANSACTION;
+    IF vUser IS NULL OR NOT EXISTS (SELECT 1 FROM user_account
+                                     WHERE user_name = vUser AND user_level = 'admin_loket'
+                                       FOR UPDATE) THEN
+        CALL kelola_tolak(CONCAT('Petugas ', COALESCE(LEFT(vUser, 50), ''), ' tidak ada.'));
+    END IF;
+    UPDATE user_account SET user_fullname = TRIM(vNama), tenant_id = vTenant, user_loket = vLoket
+     WHERE user_name = vUser AND user_level = 'admin_loket';
+    CALL kelola_catat('petugas_ubah', vUser,
+                      CONCAT(TRIM(vNama), '; layanan ', vTenant, '; loket ', vLoket));
+    COMMIT;
+END;;
+
+-- Deactivates an operator (vAktif '0': login_cek refuses it at every desk) or makes it active
+-- again ('1').
+DROP PROCEDURE IF EXISTS kelola_petugas_aktif;;
+CREATE PROCEDURE kelola_petugas_aktif(
+    IN vUser  MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci,
+    IN vAktif MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci)
+    MODIFIES SQL DATA
+    SQL SECURITY DEFINER
+BEGIN
+    DECLARE EXIT HANDLER FOR SQLEXCEPTION
+    BEGIN
+        ROLLBACK;
+        RESIGNAL;
+    END;
+
+    IF vAktif IS NULL OR vAktif NOT IN ('0', '1') THEN
+        CALL kelola_tolak('Status petugas harus 1 (aktif) atau 0 (nonaktif).');
+    END IF;
+    START TRANSACTION;
+    IF vUser IS NULL OR NOT EXISTS (SELECT 1 FROM user_account
+                                     WHERE user_name = vUser AND user_level = 'admin_loket'
+                                       FOR UPDATE) THEN
+        CALL kelola_tolak(CONCAT('Petugas ', COALESCE(LEFT(vUser, 50), ''), ' tidak ada.'));
+    END IF;
+    UPDATE user_account SET user_active = vAktif
+     WHERE user_name = vUser AND user_level = 'admin_loket';
+    CALL kelola_catat(IF(vAktif = '1', 'petugas_aktifkan', 'petugas_nonaktifkan'), vUser, '');
+    COMMIT;
+END;;
+
+-- Sets an operator's new password (one forgotten). The history says that it changed, never
+-- what to.
+DROP PROCEDURE IF EXISTS kelola_petugas_sandi;;
+CREATE PROCEDURE kelola_petugas_sandi(
+    IN vUser  MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci,
+    IN vSandi MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci)
+    MODIFIES SQL DATA
+    SQL SECURITY DEFINER
+BEGIN
+    DECLARE EXIT HANDLER FOR SQLEXCEPTION
+    BEGIN
+        ROLLBACK;
+        RESIGNAL;
+    END;
+
+    CALL kelola_sandi_periksa(vSandi);
+    START TRANSACTION;
+    IF vUser IS NULL OR NOT EXISTS (SELECT 1 FROM user_account
+                                     WHERE user_name = vUser AND user_level = 'admin_loket'
+                                       FOR UPDATE) THEN
+        CALL kelola_tolak(CONCAT('Petugas ', COALESCE(LEFT(vUser, 50), ''), ' tidak ada.'));
+    END IF;
+    UPDATE user_account SET user_password = vSandi
+     WHERE user_name = vUser AND user_level = 'admin_loket';
+    CALL kelola_catat('petugas_sandi', vUser, '');
+    COMMIT;
+END;;
+
+-- A zone as an administrator types it: tenant ids separated by commas (desk_tenant_list),
+-- each naming a tenant, given back in pIds in the stored spelling without repeats; '' (or
+-- only blanks) for an account shared by every tenant.
+DROP PROCEDURE IF EXISTS kelola_zona_periksa;;
+CREATE PROCEDURE kelola_zona_periksa(
+    IN pZona MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci,
+    OUT pIds VARCHAR(2000) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci)
+    READS SQL DATA
+    SQL SECURITY DEFINER
+BEGIN
+    DECLARE v_rest VARCHAR(2000) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci;
+    DECLARE v_one VARCHAR(2000) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci;
+    DECLARE v_id VARCHAR(20) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci;
+
+    IF CHAR_LENGTH(COALESCE(pZona, '')) > 2000 THEN
+        CALL kelola_tolak('Daftar layanan paling banyak 2000 karakter.');
+    END IF;
+    SET pIds = '';
+    SET v_rest = desk_tenant_list(COALESCE(pZona, ''), 'kelola');
+    IF v_rest = '' THEN
+        SET v_rest = NULL;
+    END IF;
+    WHILE v_rest IS NOT NULL DO
+        SET v_one = SUBSTRING_INDEX(v_rest, ',', 1);
+        SET v_rest = IF(LOCATE(',', v_rest) > 0, SUBSTRING(v_rest, LOCATE(',', v_rest) + 1), NULL);
+        SET v_id = NULL;
+        SELECT MIN(tenant_id) INTO v_id FROM tenant WHERE tenant_id = v_one;
+        IF v_id IS NULL THEN
+            CALL kelola_tolak(CONCAT('Layanan ', LEFT(v_one, 40), ' tidak ada.'));
+        END IF;
+        IF FIND_IN_SET(v_id, pIds) = 0 THEN
+            SET pIds = CONCAT(pIds, IF(pIds = '', '', ','), v_id);
+        END IF;
+    END WHILE;
+END;;
+
+-- Lists account pUser with the tenants pIds ('' for every tenant), replacing what it had.
+DROP PROCEDURE IF EXISTS kelola_zona_tulis;;
+CREATE PROCEDURE kelola_zona_tulis(
+    IN pUser VARCHAR(32) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
+    IN pIds  VARCHAR(2000) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci)
+    MODIFIES SQL DATA
+    SQL SECURITY DEFINER
+BEGIN
+    DECLARE v_rest VARCHAR(2000) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci DEFAULT pIds;
+    DELETE FROM desk_account_tenant WHERE db_user = pUser;
+    IF v_rest = '' THEN
+        INSERT INTO desk_account_tenant (db_user, tenant_id) VALUES (pUser, '');
+    END IF;
+    WHILE v_rest <> '' DO
+        INSERT INTO desk_account_tenant (db_user, tenant_id)
+        VALUES (pUser, SUBSTRING_INDEX(v_rest, ',', 1));
+        SET v_rest = IF(LOCATE(',', v_rest) > 0, SUBSTRING(v_rest, LOCATE(',', v_rest) + 1), '');
+    END WHILE;
+END;;
+
+-- A new password for a program account: 24 characters from 18 random bytes.
+DROP FUNCTION IF EXISTS kelola_sandi_baru;;
+CREATE FUNCTION kelola_sandi_baru()
+    RETURNS VARCHAR(24)
+    NOT DETERMINISTIC
+    NO SQL
+    SQL SECURITY DEFINER
+RETURN REPLACE(REPLACE(TO_BASE64(RANDOM_BYTES(18)), '+', 'x'), '/', 'y');;
+
+-- The account made by these procedures under user name pUser, with its host in pHost
+-- (refused when there is none, or when it no longer exists on the server).
+DROP PROCEDURE IF EXISTS kelola_akun_cari;;
+CREATE PROCEDURE kelola_akun_cari(
+    IN pUser  MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci,
+    OUT pHost VARCHAR(60) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)
+    READS SQL DATA
+    SQL SECURITY DEFINER
+BEGIN
+    SET pHost = NULL;
+    SELECT MIN(db_host) INTO pHost FROM desk_account_made
+     WHERE db_user = CAST(pUser AS CHAR CHARACTER SET utf8mb4) COLLATE utf8mb4_bin;
+    IF pHost IS NULL THEN
+        CALL kelola_tolak(CONCAT('Akun ', COALESCE(LEFT(pUser, 40), ''),
+                                 ' tidak dibuat lewat Kelola Antrian; akun ini tidak dapat diubah di sini.'));
+    END IF;
+END;;
+
+-- Every program account made here: db_user, db_host, db_role, zona (its tenant ids, comma-
+-- separated; empty when shared), bersama (1 when shared by every tenant), made_at and ada
+-- (0 when the account was dropped by hand since).
+DROP PROCEDURE IF EXISTS kelola_akun_daftar;;
+CREATE PROCEDURE kelola_akun_daftar()
+    READS SQL DATA
+    SQL SECURITY DEFINER
+BEGIN
+    SELECT m.db_user, m.db_host, m.db_role,
+           COALESCE(GROUP_CONCAT(NULLIF(d.tenant_id, '') ORDER BY d.tenant_id), '') AS zona,
+           COALESCE(MAX(d.tenant_id = ''), 0) AS bersama,
+           DATE_FORMAT(m.made_at, '%Y-%m-%d %H:%i:%s') AS made_at,
+           EXISTS (SELECT 1 FROM mysql.global_priv g
+                    WHERE g.User = m.db_user COLLATE utf8mb4_bin
+                      AND g.Host = m.db_host COLLATE utf8mb4_bin) AS ada
+      FROM desk_account_made m
+      LEFT JOIN desk_account_tenant d ON d.db_user = m.db_user
+     GROUP BY m.db_user, m.db_host, m.db_role, m.made_at
+     ORDER BY m.db_role, m.db_user;
+END;;
+
+-- Makes the database account of a program: vUser (1 to 32 letters, digits, '.', '_' or '-',
+-- a name no account of the server has, whatever its host) at vHost (the programs' network,
+-- '192.168.10.%', or '%'), for role vRole ('desk', 'layar', 'kios' or 'laporan': never
+-- 'kelola', made with desk_account.sql only), reaching the tenants of vZona ('' for every
+-- tenant). It may EXECUTE its role's procedures and nothing else. One row: db_user, db_host,
+-- db_role and sandi, the password the server drew, shown once: it is not kept anywhere else.
+DROP PROCEDURE IF EXISTS kelola_akun_buat;;
+CREATE PROCEDURE kelola_akun_buat(
+    IN vUser MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci,
+    IN vHost MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci,
+    IN vRole MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci,
+    IN vZona MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci)
+    MODIFIES SQL DATA
+    SQL SECURITY DEFINER
+BEGIN
+    DECLARE v_ids VARCHAR(2000) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci;
+    DECLARE v_rest VARCHAR(1000);
+    DECLARE v_account TEXT;
+    DECLARE v_sandi VARCHAR(24) DEFAULT kelola_sandi_baru();
+    DECLARE v_made BOOL DEFAULT FALSE;
+    DECLARE EXIT HANDLER FOR SQLEXCEPTION
+    BEGIN
+        ROLLBACK;
+        IF v_made THEN
+            EXECUTE IMMEDIATE CONCAT('DROP USER IF EXISTS ', v_account);
+        END IF;
+        RESIGNAL;
+    END;
+
+    IF NOT kelola_pola(vUser, '^[A-Za-z0-9_.-]{1,32}$') THEN
+        CALL kelola_tolak('Nama akun: 1 sampai 32 huruf, angka, titik, _ atau -, tanpa spasi.');
+    END IF;
+    IF NOT kelola_pola(vHost, '^[A-Za-z0-9_.%:-]{1,60}$') THEN
+        CALL kelola_tolak('Alamat komputer: nama atau alamat IP, boleh dengan % (192.168.10.%).');
+    END IF;
+    IF vRole NOT IN ('desk', 'layar', 'kios', 'laporan') THEN
+        CALL kelola_tolak('Peran akun harus desk, layar, kios atau laporan.');
+    END IF;
+    IF EXISTS (SELECT 1 FROM mysql.global_priv
+                WHERE User = CAST(vUser AS CHAR CHARACTER SET utf8mb4) COLLATE utf8mb4_bin)
+       OR EXISTS (SELECT 1 FROM desk_account_made
+                   WHERE db_user = CAST(vUser AS CHAR CHARACTER SET utf8mb4) COLLATE utf8mb4_bin) THEN
+        CALL kelola_tolak(CONCAT('Nama akun ', vUser, ' sudah dipakai di server basis data.'));
+    END IF;
+    CALL kelola_zona_periksa(vZona, v_ids);
+
+    SET v_account = CONCAT(QUOTE(vUser), '@', QUOTE(vHost));
+    EXECUTE IMMEDIATE CONCAT('CREATE USER ', v_account, ' IDENTIFIED BY ', QUOTE(v_sandi));
+    SET v_made = TRUE;
+    SET v_rest = desk_role_procedures(vRole);
+    WHILE v_rest <> '' DO
+        EXECUTE IMMEDIATE CONCAT('GRANT EXECUTE ON PROCEDURE `', REPLACE(DATABASE(), '`', '``'),
+                                 '`.', SUBSTRING_INDEX(v_rest, ',', 1), ' TO ', v_account);
+        SET v_rest = IF(LOCATE(',', v_rest) > 0, SUBSTRING(v_rest, LOCATE(',', v_rest) + 1), '');
+    END WHILE;
+    START TRANSACTION;
+    INSERT INTO desk_account_made (db_user, db_host, db_role) VALUES (vUser, vHost, vRole);
+    CALL kelola_zona_tulis(vUser, v_ids);
+    CALL kelola_catat('akun_buat', CONCAT(vUser, '@', vHost),
+                      CONCAT('peran ', vRole, '; layanan ', IF(v_ids = '', 'semua', v_ids)));
+    COMMIT;
+    SELECT vUser AS db_user, vHost AS db_host, vRole AS db_role, v_sandi AS sandi;
+END;;
+
+-- Changes the tenants a program account made here reaches ('' for every tenant).
+DROP PROCEDURE IF EXISTS kelola_akun_zona;;
+CREATE PROCEDURE kelola_akun_zona(
+    IN vUser MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci,
+    IN vZona MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci)
+    MODIFIES SQL DATA
+    SQL SECURITY DEFINER
+BEGIN
+    DECLARE v_host VARCHAR(60) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin;
+    DECLARE v_ids VARCHAR(2000) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci;
+    DECLARE EXIT HANDLER FOR SQLEXCEPTION
+    BEGIN
+        ROLLBACK;
+        RESIGNAL;
+    END;
+
+    CALL kelola_akun_cari(vUser, v_host);
+    CALL kelola_zona_periksa(vZona, v_ids);
+    START TRANSACTION;
+    CALL kelola_zona_tulis(vUser, v_ids);
+    CALL kelola_catat('akun_zona', CONCAT(vUser, '@', v_host),
+                      CONCAT('layanan ', IF(v_ids = '', 'semua', v_ids)));
+    COMMIT;
+END;;
+
+-- Draws a new password for a program account made here. One row: db_user, db_host, sandi.
+DROP PROCEDURE IF EXISTS kelola_akun_sandi;;
+CREATE PROCEDURE kelola_akun_sandi(
+    IN vUser MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci)
+    MODIFIES SQL DATA
+    SQL SECURITY DEFINER
+BEGIN
+    DECLARE v_host VARCHAR(60) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin;
+    DECLARE v_sandi VARCHAR(24) DEFAULT kelola_sandi_baru();
+
+    CALL kelola_akun_cari(vUser, v_host);
+    IF NOT EXISTS (SELECT 1 FROM mysql.global_priv
+                    WHERE User = CAST(vUser AS CHAR CHARACTER SET utf8mb4) COLLATE utf8mb4_bin
+                      AND Host = v_host) THEN
+        CALL kelola_tolak(CONCAT('Akun ', vUser, ' sudah tidak ada di server basis data.'));
+    END IF;
+    EXECUTE IMMEDIATE CONCAT('ALTER USER ', QUOTE(vUser), '@', QUOTE(v_host),
+                             ' IDENTIFIED BY ', QUOTE(v_sandi));
+    CALL kelola_catat('akun_sandi', CONCAT(vUser, '@', v_host), '');
+    SELECT vUser AS db_user, v_host AS db_host, v_sandi AS sandi;
+END;;
+
+-- Removes a program account made here: the account first (what fails there changes
+-- nothing), then its listing.
+DROP PROCEDURE IF EXISTS kelola_akun_hapus;;
+CREATE PROCEDURE kelola_akun_hapus(
+    IN vUser MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci)
+    MODIFIES SQL DATA
+    SQL SECURITY DEFINER
+BEGIN
+    DECLARE v_host VARCHAR(60) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin;
+    DECLARE EXIT HANDLER FOR SQLEXCEPTION
+    BEGIN
+        ROLLBACK;
+        RESIGNAL;
+    END;
+
+    CALL kelola_akun_cari(vUser, v_host);
+    EXECUTE IMMEDIATE CONCAT('DROP USER IF EXISTS ', QUOTE(vUser), '@', QUOTE(v_host));
+    START TRANSACTION;
+    DELETE FROM desk_account_tenant WHERE db_user = vUser;
+    DELETE FROM desk_account_made WHERE db_user = vUser;
+    CALL kelola_catat('akun_hapus', CONCAT(vUser, '@', v_host), '');
+    COMMIT;
+END;;
+
+-- The history, newest first, at most the latest 1000 changes: rw_waktu
+-- ('YYYY-MM-DD hh:mm:ss'), rw_oleh (the account and host that made it), rw_aksi, rw_sasaran
+-- and rw_rincian.
+DROP PROCEDURE IF EXISTS kelola_riwayat_daftar;;
+CREATE PROCEDURE kelola_riwayat_daftar()
+    READS SQL DATA
+    SQL SECURITY DEFINER
+BEGIN
+    SELECT DATE_FORMAT(rw_waktu, '%Y-%m-%d %H:%i:%s') AS rw_waktu, rw_oleh, rw_aksi, rw_sasaran,
+           rw_rincian
+      FROM kelola_riwayat
+     ORDER BY rw_id DESC
+     LIMIT 1000;
+END;;
+
+-- Dropping the procedures above dropped the rights granted on them: the accounts made here
+-- get their role's rights back (desk_account.sql does the same for the accounts it made).
+BEGIN NOT ATOMIC
+    DECLARE v_done BOOL DEFAULT FALSE;
+    DECLARE v_user VARCHAR(32) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin;
+    DECLARE v_host VARCHAR(60) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin;
+    DECLARE v_rest VARCHAR(1000);
+    DECLARE accounts CURSOR FOR
+        SELECT m.db_user, m.db_host, desk_role_procedures(m.db_role)
+          FROM desk_account_made m
+         WHERE EXISTS (SELECT 1 FROM mysql.global_priv g
+                        WHERE g.User = m.db_user COLLATE utf8mb4_bin
+                          AND g.Host = m.db_host COLLATE utf8mb4_bin);
+    DECLARE CONTINUE HANDLER FOR NOT FOUND SET v_done = TRUE;
+    OPEN accounts;
+    regrant: LOOP
+        FETCH accounts INTO v_user, v_host, v_rest;
+        IF v_done THEN
+            LEAVE regrant;
+        END IF;
+        WHILE v_rest <> '' DO
+            EXECUTE IMMEDIATE CONCAT('GRANT EXECUTE ON PROCEDURE `', REPLACE(DATABASE(), '`', '``'),
+                                     '`.', SUBSTRING_INDEX(v_rest, ',', 1), ' TO ',
+                                     QUOTE(v_user), '@', QUOTE(v_host));
+            SET v_rest = IF(LOCATE(',', v_rest) > 0, SUBSTRING(v_rest, LOCATE(',', v_rest) + 1), '');
+        END WHILE;
+    END LOOP;
+    CLOSE accounts;
 END;;
 
 -- ---------------------------------------------------------------------------------------

@@ -8,6 +8,7 @@ CREATE TABLE IF NOT EXISTS tenant (
     tenant_urusan VARCHAR(255) NOT NULL DEFAULT '',
     tenant_huruf  VARCHAR(3)   NOT NULL DEFAULT '',
     tenant_standar_menit SMALLINT UNSIGNED NULL DEFAULT NULL,
+    tenant_aktif  TINYINT      NOT NULL DEFAULT 1,
     PRIMARY KEY (tenant_id)
 ) ENGINE = InnoDB DEFAULT CHARSET = utf8mb4 COLLATE = utf8mb4_unicode_ci;
 -- The letter printed and shown before a tenant's ticket numbers ("A 123"); empty for none.
@@ -17,6 +18,9 @@ ALTER TABLE tenant ADD COLUMN IF NOT EXISTS tenant_huruf VARCHAR(3) NOT NULL DEF
 -- the office publishes it. NULL until an administrator sets one: the report then says that it
 -- is not set instead of assuming one. Added to a tenant table made by an earlier version.
 ALTER TABLE tenant ADD COLUMN IF NOT EXISTS tenant_standar_menit SMALLINT UNSIGNED NULL DEFAULT NULL AFTER tenant_huruf;
+-- 0 while the tenant is out of service: the kiosks and displays leave it out and no ticket is
+-- taken for it; its history stays. Added to a tenant table made by an earlier version.
+ALTER TABLE tenant ADD COLUMN IF NOT EXISTS tenant_aktif TINYINT NOT NULL DEFAULT 1 AFTER tenant_standar_menit;
 
 -- Counter staff. Login names compare case-insensitively; passwords compare byte for byte,
 -- trailing spaces included (nopad_bin), and stay retrievable for user_cek_sandi.
@@ -103,3 +107,29 @@ CREATE TABLE IF NOT EXISTS desk_account_tenant (
 -- An earlier version keyed it on db_user alone (one tenant an account, none listed for a
 -- shared one). Rebuilding the same key again is harmless, so this stays re-runnable.
 ALTER TABLE desk_account_tenant DROP PRIMARY KEY, ADD PRIMARY KEY (db_user, tenant_id);
+
+-- The program accounts the administration procedures made (kelola_akun_*): they change and
+-- remove these accounts only, never one made by hand or by desk_account.sql. One row a
+-- MariaDB account; a user name is made once, whatever the host, since desk_account_tenant
+-- lists zones by user name.
+CREATE TABLE IF NOT EXISTS desk_account_made (
+    db_user   VARCHAR(32)  CHARACTER SET utf8mb4 COLLATE utf8mb4_bin NOT NULL,
+    db_host   VARCHAR(60)  CHARACTER SET utf8mb4 COLLATE utf8mb4_bin NOT NULL,
+    db_role   VARCHAR(10)  NOT NULL,
+    made_at   DATETIME     NOT NULL DEFAULT CURRENT_TIMESTAMP,
+    PRIMARY KEY (db_user),
+    UNIQUE KEY uq_account_made (db_user, db_host)
+) ENGINE = InnoDB DEFAULT CHARSET = utf8mb4 COLLATE = utf8mb4_unicode_ci;
+
+-- Every change made through the administration procedures: when, by whom (USER(), the
+-- account and the host it came from), what and to what. Passwords are never written here.
+CREATE TABLE IF NOT EXISTS kelola_riwayat (
+    rw_id      BIGINT UNSIGNED NOT NULL AUTO_INCREMENT,
+    rw_waktu   DATETIME        NOT NULL DEFAULT CURRENT_TIMESTAMP,
+    rw_oleh    VARCHAR(300)    NOT NULL,
+    rw_aksi    VARCHAR(40)     NOT NULL,
+    rw_sasaran VARCHAR(200)    NOT NULL,
+    rw_rincian VARCHAR(1000)   NOT NULL DEFAULT '',
+    PRIMARY KEY (rw_id),
+    KEY ix_riwayat_waktu (rw_waktu)
+) ENGINE = InnoDB DEFAULT CHARSET = utf8mb4 COLLATE = utf8mb4_unicode_ci;
