@@ -14,6 +14,8 @@
 #include <QTabWidget>
 #include <QTableWidget>
 
+#include "kelola/AdminWorker.h"
+#include "kelola/OperatorTab.h"
 #include "kelola/ReportCharts.h"
 #include "kelola/ReportFiles.h"
 #include "kelola/ReportPdf.h"
@@ -79,7 +81,10 @@ KelolaWindow::KelolaWindow(const QString& folder, QWidget* parent)
     }
     m_tabs->addTab(chartsPage, QStringLiteral("Grafik"));
     layout->addWidget(m_tabs, 1);
-    setCentralWidget(central);
+    m_pages = new QTabWidget;
+    m_pages->setObjectName(QStringLiteral("tabsKelola"));
+    m_pages->addTab(central, QStringLiteral("Laporan"));
+    setCentralWidget(m_pages);
     resize(1000, 700);
 
     if (!m_config.errors.isEmpty()) {
@@ -87,8 +92,9 @@ KelolaWindow::KelolaWindow(const QString& folder, QWidget* parent)
         m_show->setEnabled(false);
         return;
     }
-    m_worker =
-        new ReportWorker(folder + QStringLiteral("/lib/libmariadb.so.3"), m_config.connections);
+    const QString library = folder + QStringLiteral("/lib/libmariadb.so.3");
+    m_worker = new ReportWorker(library, m_config.connections);
+    startAdministration(library, m_config.connections);
     m_config.connections.wipePassword();
     m_worker->moveToThread(&m_thread);
     connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
@@ -98,6 +104,39 @@ KelolaWindow::KelolaWindow(const QString& folder, QWidget* parent)
     m_thread.start();
     QMetaObject::invokeMethod(m_worker, [w = m_worker] { w->loadTenants(); });
     requestReport();
+}
+
+// The administration's worker asks once whether the account may administer; its tabs are
+// added only when it may.
+void KelolaWindow::startAdministration(const QString& library, const ConnectionSettings& settings) {
+    m_admin = new AdminWorker(library, settings);
+    m_admin->moveToThread(&m_thread);
+    connect(&m_thread, &QThread::finished, m_admin, &QObject::deleteLater);
+    connect(m_admin, &AdminWorker::access, this, &KelolaWindow::showAdministration);
+    connect(m_admin, &AdminWorker::refused, this,
+            [](const QString& message) { MessageBox::warning(message); });
+    // Connected before the answer comes: the lists follow the access in the same queue.
+    connect(m_admin, &AdminWorker::tenantsLoaded, this, [this](const QList<AdminTenant>& t) {
+        if (m_operators != nullptr) {
+            m_operators->showTenants(t);
+        }
+    });
+    connect(m_admin, &AdminWorker::operatorsLoaded, this, [this](const QList<AdminOperator>& o) {
+        if (m_operators != nullptr) {
+            m_operators->showOperators(o);
+        }
+    });
+    QMetaObject::invokeMethod(m_admin, [a = m_admin] { a->start(); });
+}
+
+void KelolaWindow::showAdministration(bool admin) {
+    if (!admin || m_operators != nullptr) {
+        return;
+    }
+    m_operators = new OperatorTab;
+    m_operators->setObjectName(QStringLiteral("tabPetugas"));
+    m_pages->addTab(m_operators, QStringLiteral("Petugas"));
+    connect(m_operators, &OperatorTab::addRequested, m_admin, &AdminWorker::addOperator);
 }
 
 KelolaWindow::~KelolaWindow() {

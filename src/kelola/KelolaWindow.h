@@ -15,11 +15,15 @@ class QLabel;
 class QPushButton;
 class QTabWidget;
 class QVBoxLayout;
+class AdminWorker;
+class OperatorTab;
 class ReportWorker;
 
 // The office program's window, "Kelola Antrian": the report of a period (a day, a week, a
 // month or a range) for every tenant or one, as tables and charts, saved as PDF, workbook or
-// CSV files. The reports are made by a worker on its own thread; the window never waits.
+// CSV files. The reports are made by a worker on its own thread; the window never waits. An
+// account with the administrator's role also sees the administration's tabs, whose work is done
+// by a second worker on the same thread.
 class KelolaWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -37,10 +41,15 @@ private:
     void showFailure(const QString& message, quint64 request);
     void showTenants(const QList<ReportTenant>& tenants);
     void save(const QString& kind);
+    void startAdministration(const QString& library, const ConnectionSettings& settings);
+    void showAdministration(bool admin);
 
     KelolaConfig m_config;
     QThread m_thread;
     ReportWorker* m_worker = nullptr;
+    AdminWorker* m_admin = nullptr;
+    QTabWidget* m_pages = nullptr;
+    OperatorTab* m_operators = nullptr;
     quint64 m_request = 0;
     Report m_report;
     bool m_haveReport = false;

@@ -208,3 +208,40 @@ QList<ReportTicket> QueueClient::reportTickets(const QString& tenants, const QSt
         return out;
     });
 }
+
+// The administration's calls.
+
+QList<AdminTenant> QueueClient::adminTenants() {
+    const Call call{"Call `kelola_tenant_daftar`()", {}};
+    return run(call, [](DbQuery& q) {
+        QList<AdminTenant> out;
+        for (q.first(); !q.eof(); q.next()) {
+            out.append({text(q, "tenant_id"), text(q, "tenant_nama"), text(q, "tenant_urusan"),
+                        text(q, "tenant_huruf"), text(q, "tenant_standar_menit"),
+                        text(q, "tenant_aktif") == QLatin1String("1"),
+                        q.fieldInt(QStringLiteral("petugas_aktif"))});
+        }
+        return out;
+    });
+}
+
+QList<AdminOperator> QueueClient::adminOperators() {
+    const Call call{"Call `kelola_petugas_daftar`()", {}};
+    return run(call, [](DbQuery& q) {
+        QList<AdminOperator> out;
+        for (q.first(); !q.eof(); q.next()) {
+            out.append({text(q, "user_name"), text(q, "user_fullname"), text(q, "tenant_id"),
+                        text(q, "tenant_nama"), text(q, "user_loket"),
+                        text(q, "user_active") == QLatin1String("1")});
+        }
+        return out;
+    });
+}
+
+void QueueClient::addOperator(const AdminOperator& op, const QString& password) {
+    const Call call{"Call `kelola_petugas_tambah`(:vUser, :vNama, :vTenant, :vLoket, :vSandi)",
+                    {op.userName, op.fullName, op.tenantId, op.loket, password},
+                    Answer::Nothing,
+                    DbQuery::Resend::DeadlocksOnly};
+    run(call, [](const DbQuery&) {});
+}

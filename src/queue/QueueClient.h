@@ -94,6 +94,15 @@ public:
     QList<ReportTicket> reportTickets(const QString& tenants, const QString& from,
                                       const QString& to);
 
+    // The administration's calls. A refusal is a DbError with the service's Indonesian
+    // message; an account without the administrator's role is refused with 1370.
+    // kelola_tenant_daftar: every tenant, in service or not.
+    QList<AdminTenant> adminTenants();
+    // kelola_petugas_daftar: every counter operator.
+    QList<AdminOperator> adminOperators();
+    // kelola_petugas_tambah: a new operator of the tenant at the counter.
+    void addOperator(const AdminOperator& op, const QString& password);
+
 private:
     // Rows: the call must answer a result set, which is read. Nothing: whatever it answers,
     // result sets or none, is drained unread.

@@ -108,3 +108,26 @@ struct ReportTicket {
     QString loket;      // panggilan's counter: that of the first call, empty if never called
     int recalls = 0;    // ulang: the calls after the first
 };
+
+// The administration's types.
+
+// A tenant as the administration lists it (kelola_tenant_daftar).
+struct AdminTenant {
+    QString id;          // tenant_id
+    QString name;        // tenant_nama
+    QString urusan;      // tenant_urusan: the description of its services
+    QString letter;      // tenant_huruf
+    QString standard;    // tenant_standar_menit: empty if unset
+    bool active = true;  // tenant_aktif: false while out of service
+    int operators = 0;   // petugas_aktif: its active operators
+};
+
+// A counter operator as the administration lists it (kelola_petugas_daftar).
+struct AdminOperator {
+    QString userName;    // user_name
+    QString fullName;    // user_fullname
+    QString tenantId;    // tenant_id
+    QString tenantName;  // tenant_nama
+    QString loket;       // user_loket
+    bool active = true;  // user_active
+};
