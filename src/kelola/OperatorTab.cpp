@@ -66,9 +66,8 @@ void OperatorTab::showOperators(const QList<AdminOperator>& operators) {
     m_table->setRowCount(static_cast<int>(operators.size()));
     for (int r = 0; r < operators.size(); ++r) {
         const AdminOperator& op = operators.at(r);
-        const QStringList cells{op.userName, op.fullName, op.tenantId + QStringLiteral(" - ") +
-                                                              op.tenantName,
-                                op.loket,
+        const QStringList cells{op.userName, op.fullName,
+                                op.tenantId + QStringLiteral(" - ") + op.tenantName, op.loket,
                                 op.active ? QStringLiteral("Aktif") : QStringLiteral("Nonaktif")};
         for (int c = 0; c < cells.size(); ++c) {
             m_table->setItem(r, c, new QTableWidgetItem(cells.at(c)));

@@ -84,8 +84,10 @@ private slots:
     void operatorAddedSignsInAtTheDesk() {
         KelolaWindow w(m_adminFolder->path());
         w.show();
-        QTRY_COMPARE(tabTitles(w), (QStringList{QStringLiteral("Laporan"), QStringLiteral("Petugas")}));
-        QTRY_VERIFY(control<QComboBox>(w, "cmbPetugasLayanan")->findData(m_admin->tenant('A')) >= 0);
+        QTRY_COMPARE(tabTitles(w),
+                     (QStringList{QStringLiteral("Laporan"), QStringLiteral("Petugas")}));
+        QTRY_VERIFY(control<QComboBox>(w, "cmbPetugasLayanan")->findData(m_admin->tenant('A')) >=
+                    0);
         BoxRecorder boxes;
         addOperator(w, kOperator, m_admin->tenant('A'));
         auto* table = control<QTableWidget>(w, "tblPetugas");
@@ -120,6 +122,7 @@ private slots:
         QFETCH(QString, message);
         KelolaWindow w(m_adminFolder->path());
         w.show();
+        QTRY_COMPARE(tabTitles(w).size(), 2);
         auto* table = control<QTableWidget>(w, "tblPetugas");
         QTRY_VERIFY(!table->findItems(kOperator, Qt::MatchExactly).isEmpty());
         const int rows = table->rowCount();
