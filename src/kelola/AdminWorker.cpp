@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "kelola/AdminWorker.h"
 
+#include <QLoggingCategory>
+
 #include "data/DbError.h"
 #include "queue/QueueConnection.h"
+
+Q_LOGGING_CATEGORY(lcKelola, "adminloket.kelola", QtWarningMsg)
 
 namespace {
 
@@ -34,13 +38,15 @@ void AdminWorker::start() {
         emit tenantsLoaded(tenants);
         emit operatorsLoaded(op->adminOperators());
     } catch (const DbError& e) {
+        // Refused the procedure (1370): the report's account. Any other failure is the
+        // connection's, which the report's status line tells; the administration stays hidden.
         emit access(false);
         if (e.code() != kExecuteDenied) {
-            emit refused(errorMessage(e));
+            qCWarning(lcKelola) << "administration not available:" << e.message();
         }
-    } catch (const std::exception&) {
-        // The report says what is wrong with the connection; the administration stays hidden.
+    } catch (const std::exception& e) {
         emit access(false);
+        qCWarning(lcKelola) << "administration not available:" << e.what();
     }
 }
 
