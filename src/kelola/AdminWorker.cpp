@@ -37,6 +37,7 @@ void AdminWorker::start() {
         emit access(true);
         emit tenantsLoaded(tenants);
         emit operatorsLoaded(op->adminOperators());
+        emit historyLoaded(op->adminHistory());
     } catch (const DbError& e) {
         // Refused the procedure (1370): the report's account. Any other failure is the
         // connection's, which the report's status line tells; the administration stays hidden.
@@ -64,6 +65,7 @@ void AdminWorker::reload() {
         QueueOperation op(db().client());
         emit tenantsLoaded(op->adminTenants());
         emit operatorsLoaded(op->adminOperators());
+        emit historyLoaded(op->adminHistory());
     } catch (const std::exception& e) {
         emit refused(errorMessage(e));
     }

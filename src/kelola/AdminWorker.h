@@ -29,6 +29,7 @@ signals:
     void access(bool admin);
     void tenantsLoaded(const QList<AdminTenant>& tenants);
     void operatorsLoaded(const QList<AdminOperator>& operators);
+    void historyLoaded(const QList<AdminChange>& changes);
     // An action the service refused, or a failure: its message.
     void refused(const QString& message);
 

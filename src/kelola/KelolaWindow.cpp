@@ -15,6 +15,7 @@
 #include <QTableWidget>
 
 #include "kelola/AdminWorker.h"
+#include "kelola/HistoryTab.h"
 #include "kelola/OperatorTab.h"
 #include "kelola/ReportCharts.h"
 #include "kelola/ReportFiles.h"
@@ -126,6 +127,11 @@ void KelolaWindow::startAdministration(const QString& library, const ConnectionS
             m_operators->showOperators(o);
         }
     });
+    connect(m_admin, &AdminWorker::historyLoaded, this, [this](const QList<AdminChange>& c) {
+        if (m_history != nullptr) {
+            m_history->showChanges(c);
+        }
+    });
     QMetaObject::invokeMethod(m_admin, [a = m_admin] { a->start(); });
 }
 
@@ -136,6 +142,9 @@ void KelolaWindow::showAdministration(bool admin) {
     m_operators = new OperatorTab;
     m_operators->setObjectName(QStringLiteral("tabPetugas"));
     m_pages->addTab(m_operators, QStringLiteral("Petugas"));
+    m_history = new HistoryTab;
+    m_history->setObjectName(QStringLiteral("tabRiwayat"));
+    m_pages->addTab(m_history, QStringLiteral("Riwayat"));
     connect(m_operators, &OperatorTab::addRequested, m_admin, &AdminWorker::addOperator);
 }
 

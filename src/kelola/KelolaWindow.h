@@ -16,6 +16,7 @@ class QPushButton;
 class QTabWidget;
 class QVBoxLayout;
 class AdminWorker;
+class HistoryTab;
 class OperatorTab;
 class ReportWorker;
 
@@ -50,6 +51,7 @@ private:
     AdminWorker* m_admin = nullptr;
     QTabWidget* m_pages = nullptr;
     OperatorTab* m_operators = nullptr;
+    HistoryTab* m_history = nullptr;
     quint64 m_request = 0;
     Report m_report;
     bool m_haveReport = false;

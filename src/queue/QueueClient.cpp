@@ -238,6 +238,18 @@ QList<AdminOperator> QueueClient::adminOperators() {
     });
 }
 
+QList<AdminChange> QueueClient::adminHistory() {
+    const Call call{"Call `kelola_riwayat_daftar`()", {}};
+    return run(call, [](DbQuery& q) {
+        QList<AdminChange> out;
+        for (q.first(); !q.eof(); q.next()) {
+            out.append({text(q, "rw_waktu"), text(q, "rw_oleh"), text(q, "rw_aksi"),
+                        text(q, "rw_sasaran"), text(q, "rw_rincian")});
+        }
+        return out;
+    });
+}
+
 void QueueClient::addOperator(const AdminOperator& op, const QString& password) {
     const Call call{"Call `kelola_petugas_tambah`(:vUser, :vNama, :vTenant, :vLoket, :vSandi)",
                     {op.userName, op.fullName, op.tenantId, op.loket, password},

@@ -100,6 +100,8 @@ public:
     QList<AdminTenant> adminTenants();
     // kelola_petugas_daftar: every counter operator.
     QList<AdminOperator> adminOperators();
+    // kelola_riwayat_daftar: the latest 1000 changes, the latest first.
+    QList<AdminChange> adminHistory();
     // kelola_petugas_tambah: a new operator of the tenant at the counter.
     void addOperator(const AdminOperator& op, const QString& password);
 

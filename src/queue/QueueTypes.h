@@ -131,3 +131,12 @@ struct AdminOperator {
     QString loket;       // user_loket
     bool active = true;  // user_active
 };
+
+// A change the administration recorded (kelola_riwayat_daftar), the latest first.
+struct AdminChange {
+    QString at;       // rw_waktu: "YYYY-MM-DD hh:mm:ss", the server's clock
+    QString by;       // rw_oleh: the account that made it, user@host
+    QString action;   // rw_aksi: "petugas_tambah", "tenant_aktif", ...
+    QString target;   // rw_sasaran: the tenant, operator or account changed
+    QString details;  // rw_rincian
+};

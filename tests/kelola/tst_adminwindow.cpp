@@ -85,7 +85,8 @@ private slots:
         KelolaWindow w(m_adminFolder->path());
         w.show();
         QTRY_COMPARE(tabTitles(w),
-                     (QStringList{QStringLiteral("Laporan"), QStringLiteral("Petugas")}));
+                     (QStringList{QStringLiteral("Laporan"), QStringLiteral("Petugas"),
+                                  QStringLiteral("Riwayat")}));
         QTRY_VERIFY(control<QComboBox>(w, "cmbPetugasLayanan")->findData(m_admin->tenant('A')) >=
                     0);
         BoxRecorder boxes;
@@ -96,6 +97,11 @@ private slots:
         const int row = table->findItems(kOperator, Qt::MatchExactly).first()->row();
         QCOMPARE(table->item(row, 3)->text(), QStringLiteral("5"));
         QCOMPARE(table->item(row, 4)->text(), QStringLiteral("Aktif"));
+        // The history, read again after the addition, shows it first.
+        auto* history = control<QTableWidget>(w, "tblRiwayat");
+        QTRY_VERIFY(history->rowCount() > 0 && history->item(0, 3)->text() == kOperator);
+        QCOMPARE(history->item(0, 2)->text(), QStringLiteral("petugas_tambah"));
+        QCOMPARE(history->item(0, 1)->text(), m_admin->user() + QStringLiteral("@127.0.0.1"));
 
         Operator op;
         op.tenant = m_admin->tenant('A');
@@ -122,7 +128,7 @@ private slots:
         QFETCH(QString, message);
         KelolaWindow w(m_adminFolder->path());
         w.show();
-        QTRY_COMPARE(tabTitles(w).size(), 2);
+        QTRY_COMPARE(tabTitles(w).size(), 3);
         auto* table = control<QTableWidget>(w, "tblPetugas");
         QTRY_VERIFY(!table->findItems(kOperator, Qt::MatchExactly).isEmpty());
         const int rows = table->rowCount();
