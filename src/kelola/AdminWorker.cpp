@@ -60,6 +60,15 @@ void AdminWorker::addOperator(const AdminOperator& op, const QString& password) 
     reload();
 }
 
+void AdminWorker::setOperatorActive(const QString& userName, bool active) {
+    try {
+        QueueOperation(db().client())->setOperatorActive(userName, active);
+    } catch (const std::exception& e) {
+        emit refused(errorMessage(e));
+    }
+    reload();
+}
+
 void AdminWorker::reload() {
     try {
         QueueOperation op(db().client());

@@ -23,6 +23,7 @@ public:
     // Called on the worker's thread (queued).
     void start();
     void addOperator(const AdminOperator& op, const QString& password);
+    void setOperatorActive(const QString& userName, bool active);
 
 signals:
     // Whether the account may run the administration procedures.

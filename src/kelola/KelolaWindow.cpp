@@ -146,6 +146,7 @@ void KelolaWindow::showAdministration(bool admin) {
     m_history->setObjectName(QStringLiteral("tabRiwayat"));
     m_pages->addTab(m_history, QStringLiteral("Riwayat"));
     connect(m_operators, &OperatorTab::addRequested, m_admin, &AdminWorker::addOperator);
+    connect(m_operators, &OperatorTab::activeRequested, m_admin, &AdminWorker::setOperatorActive);
 }
 
 KelolaWindow::~KelolaWindow() {

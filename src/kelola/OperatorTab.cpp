@@ -30,6 +30,10 @@ OperatorTab::OperatorTab(QWidget* parent) : QWidget(parent) {
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     layout->addWidget(m_table, 1);
+    m_toggle = new QPushButton(QStringLiteral("Nonaktifkan / aktifkan yang dipilih"));
+    m_toggle->setObjectName(QStringLiteral("btnPetugasAktif"));
+    layout->addWidget(m_toggle, 0, Qt::AlignLeft);
+    connect(m_toggle, &QPushButton::clicked, this, &OperatorTab::requestToggle);
 
     auto* form = new QFormLayout;
     m_user = field("edtPetugasUser");
@@ -63,6 +67,7 @@ void OperatorTab::showTenants(const QList<AdminTenant>& tenants) {
 }
 
 void OperatorTab::showOperators(const QList<AdminOperator>& operators) {
+    m_shown = operators;
     m_table->setRowCount(static_cast<int>(operators.size()));
     for (int r = 0; r < operators.size(); ++r) {
         const AdminOperator& op = operators.at(r);
@@ -84,4 +89,14 @@ void OperatorTab::requestAdd() {
     op.loket = m_loket->text().trimmed();
     emit addRequested(op, m_password->text());
     m_password->clear();
+}
+
+// The selected operator: deactivated when active, reactivated when not.
+void OperatorTab::requestToggle() {
+    const int row = m_table->currentRow();
+    if (row < 0 || row >= m_shown.size()) {
+        return;
+    }
+    const AdminOperator& op = m_shown.at(row);
+    emit activeRequested(op.userName, !op.active);
 }

@@ -24,9 +24,11 @@ public:
 
 signals:
     void addRequested(const AdminOperator& op, const QString& password);
+    void activeRequested(const QString& userName, bool active);
 
 private:
     void requestAdd();
+    void requestToggle();
 
     QTableWidget* m_table = nullptr;
     QLineEdit* m_user = nullptr;
@@ -35,4 +37,6 @@ private:
     QLineEdit* m_loket = nullptr;
     QLineEdit* m_password = nullptr;
     QPushButton* m_add = nullptr;
+    QPushButton* m_toggle = nullptr;
+    QList<AdminOperator> m_shown;
 };

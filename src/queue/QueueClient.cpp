@@ -257,3 +257,10 @@ void QueueClient::addOperator(const AdminOperator& op, const QString& password) 
                     DbQuery::Resend::DeadlocksOnly};
     run(call, [](const DbQuery&) {});
 }
+
+void QueueClient::setOperatorActive(const QString& userName, bool active) {
+    const Call call{"Call `kelola_petugas_aktif`(:vUser, :vAktif)",
+                    {userName, active ? QStringLiteral("1") : QStringLiteral("0")},
+                    Answer::Nothing};
+    run(call, [](const DbQuery&) {});
+}

@@ -104,6 +104,8 @@ public:
     QList<AdminChange> adminHistory();
     // kelola_petugas_tambah: a new operator of the tenant at the counter.
     void addOperator(const AdminOperator& op, const QString& password);
+    // kelola_petugas_aktif: deactivates the operator (who can then not sign in) or reactivates.
+    void setOperatorActive(const QString& userName, bool active);
 
 private:
     // Rows: the call must answer a result set, which is read. Nothing: whatever it answers,

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The office program's administration on real widgets and the real service: the administrator's
 // account sees the administration's tabs and the report's account does not; an operator added
-// through the "Petugas" form signs in at the real desk; an addition the service refuses shows
+// through the "Petugas" form signs in at the real desk and, deactivated there, is refused at the
+// desk; the history shows the change; an addition the service refuses shows
 // its message and leaves the list as it was.
 #include <QComboBox>
 #include <QLineEdit>
@@ -113,6 +114,35 @@ private slots:
         QCOMPARE(desk.boxes.texts(), QString());
         QCOMPARE(d.state().LoginState, QStringLiteral("LI"));
         QCOMPARE(d.state().user_loket, QStringLiteral("5"));
+    }
+
+    // Deactivated in the tab: refused at the desk with the desk's own message; then back.
+    void operatorDeactivatedIsRefusedAtTheDesk() {
+        KelolaWindow w(m_adminFolder->path());
+        w.show();
+        QTRY_COMPARE(tabTitles(w).size(), 3);
+        auto* table = control<QTableWidget>(w, "tblPetugas");
+        QTRY_VERIFY(!table->findItems(kOperator, Qt::MatchExactly).isEmpty());
+        const int row = table->findItems(kOperator, Qt::MatchExactly).first()->row();
+        table->setCurrentCell(row, 0);
+        QTest::mouseClick(control<QPushButton>(w, "btnPetugasAktif"), Qt::LeftButton);
+        QTRY_COMPARE(table->item(row, 4)->text(), QStringLiteral("Nonaktif"));
+
+        Operator op;
+        op.tenant = m_admin->tenant('A');
+        op.user = kOperator;
+        op.password = kPassword;
+        {
+            DeskHarness desk;
+            TfMain& d = desk.start();
+            desk.signIn(op);
+            QCOMPARE(desk.boxes.texts(), QStringLiteral("Warning: Login gagal, periksa username, "
+                                                        "password dan pastikan user aktif!"));
+            QCOMPARE(d.state().LoginState, QStringLiteral("LO"));
+        }
+        table->setCurrentCell(row, 0);
+        QTest::mouseClick(control<QPushButton>(w, "btnPetugasAktif"), Qt::LeftButton);
+        QTRY_COMPARE(table->item(row, 4)->text(), QStringLiteral("Aktif"));
     }
 
     // Each refused by the service: its message in a box, the list and the table unchanged.
