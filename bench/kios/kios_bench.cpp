@@ -52,8 +52,9 @@ public:
         socklen_t size = sizeof addr;
         if (::bind(m_listen, reinterpret_cast<sockaddr*>(&addr), size) != 0 ||
             ::listen(m_listen, 8) != 0 ||
-            ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&addr), &size) != 0)
+            ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&addr), &size) != 0) {
             throw std::runtime_error("cannot listen on 127.0.0.1");
+        }
         m_port = ntohs(addr.sin_port);
         m_thread = std::thread([this] { run(); });
     }
@@ -73,16 +74,19 @@ private:
         std::vector<pollfd> fds{{m_listen, POLLIN, 0}};
         char buffer[8192];
         while (!m_stop) {
-            if (::poll(fds.data(), fds.size(), 50) <= 0)
+            if (::poll(fds.data(), fds.size(), 50) <= 0) {
                 continue;
+            }
             if (fds[0].revents) {
                 const int client = ::accept(m_listen, nullptr, nullptr);
-                if (client >= 0)
+                if (client >= 0) {
                     fds.push_back({client, POLLIN, 0});
+                }
             }
             for (size_t i = 1; i < fds.size(); ++i) {
-                if (!fds[i].revents)
+                if (!fds[i].revents) {
                     continue;
+                }
                 const ssize_t n = ::recv(fds[i].fd, buffer, sizeof buffer, 0);
                 if (n <= 0) {
                     ::close(fds[i].fd);
@@ -93,13 +97,15 @@ private:
             }
             std::erase_if(fds, [](const pollfd& p) { return p.fd < 0; });
         }
-        for (size_t i = 1; i < fds.size(); ++i)
+        for (size_t i = 1; i < fds.size(); ++i) {
             ::close(fds[i].fd);
+        }
     }
 
     void answer(int fd, const std::string& bytes) {
-        if (m_first == 0 && bytes.find("\x1b@") != std::string::npos)
+        if (m_first == 0 && bytes.find("\x1b@") != std::string::npos) {
             m_first = Clock::now().time_since_epoch().count();
+        }
         for (size_t at = bytes.find("\x10\x04"); at != std::string::npos && at + 2 < bytes.size();
              at = bytes.find("\x10\x04", at + 3)) {
             const char ready = 0x12;
@@ -167,8 +173,9 @@ int press(const BenchServer& server, int count) {
     flow.start();
     QElapsedTimer waited;
     waited.start();
-    while (flow.state() != KiosFlow::State::Ready && waited.elapsed() < 10000)
+    while (flow.state() != KiosFlow::State::Ready && waited.elapsed() < 10000) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
     if (flow.state() != KiosFlow::State::Ready) {
         std::fprintf(stderr, "kios_bench: the kiosk did not become ready\n");
         return 1;
@@ -180,8 +187,9 @@ int press(const BenchServer& server, int count) {
         const auto pressed = Clock::now();
         flow.press(QString::fromLatin1(kTenant));
         while (flow.state() != KiosFlow::State::Ready ||
-               (printer.firstByte() == 0 && flow.state() != KiosFlow::State::Unprinted))
+               (printer.firstByte() == 0 && flow.state() != KiosFlow::State::Unprinted)) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        }
         const auto first = Clock::time_point(Clock::duration(printer.firstByte()));
         firstByteMs.push_back(std::chrono::duration<double, std::milli>(first - pressed).count());
     }
@@ -204,8 +212,9 @@ long long status(MYSQL* root, const char* name) {
 class ServerCost {
 public:
     ServerCost(const BenchServer& server, MYSQL* root) : m_server(server), m_root(root) {
-        for (const char* c : kCounters)
+        for (const char* c : kCounters) {
             m_before.push_back(status(m_root, c));
+        }
         m_cpuBefore = cpuMicroseconds(m_server.pid);
     }
     // Prints the figures per ticket for `tickets` tickets since the object was made.
@@ -214,9 +223,10 @@ public:
         std::printf("RESULT %s tickets=%d tickets_per_s=%.1f server_cpu_us_per_ticket=%.0f", name,
                     tickets, tickets / seconds, cpu / tickets);
         // The status queries themselves add a few reads to the first counters.
-        for (size_t i = 0; i < m_before.size(); ++i)
+        for (size_t i = 0; i < m_before.size(); ++i) {
             std::printf(" %s_per_ticket=%.2f", kCounters[i],
                         double(status(m_root, kCounters[i]) - m_before[i]) / tickets);
+        }
         std::printf("\n");
     }
 
@@ -248,8 +258,9 @@ int issue(const BenchServer& server, int seconds) {
             std::fprintf(stderr, "kios_bench: a ticket was not issued\n");
             return 1;
         }
-        if (++tickets == kDayStart)
+        if (++tickets == kDayStart) {
             morning->print("kios_issue_first_200", tickets, since());
+        }
     }
     whole.print("kios_issue", tickets, since());
     return 0;
@@ -258,8 +269,9 @@ int issue(const BenchServer& server, int seconds) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     QApplication app(argc, argv);
     const std::string mode = argc > 1 ? argv[1] : "";
     const int amount = argc > 2 ? std::atoi(argv[2]) : 0;

@@ -49,24 +49,28 @@ void KiosFlow::start() {
 
 void KiosFlow::refresh() {
     // One refresh in flight at a time, none while a ticket is being issued.
-    if (m_refreshing || m_state == State::Busy)
+    if (m_refreshing || m_state == State::Busy) {
         return;
+    }
     m_refreshing = true;
     emit requestRefresh(m_settings.tenantIds);
 }
 
 void KiosFlow::press(const QString& tenantId, bool autoRepeat) {
-    if (autoRepeat || m_state != State::Ready)
+    if (autoRepeat || m_state != State::Ready) {
         return;
-    if (m_sinceTicket.isValid() && m_sinceTicket.elapsed() < m_timing.guardMs)
+    }
+    if (m_sinceTicket.isValid() && m_sinceTicket.elapsed() < m_timing.guardMs) {
         return;
+    }
     setState(State::Busy);
     emit requestIssue(tenantId);
 }
 
 void KiosFlow::acknowledge() {
-    if (m_state != State::Unprinted && m_state != State::Showing)
+    if (m_state != State::Unprinted && m_state != State::Showing) {
         return;
+    }
     m_showTimer.stop();
     m_sinceTicket.start();
     setState(State::Ready);
@@ -77,16 +81,18 @@ void KiosFlow::onRefreshed(bool serverUp, const QList<ZoneTenant>& tenants, Prin
     m_refreshing = false;
     m_printer = printer;
     if (serverUp) {
-        if (tenants.size() < m_settings.tenantIds.size() && tenants.size() != m_tenants.size())
+        if (tenants.size() < m_settings.tenantIds.size() && tenants.size() != m_tenants.size()) {
             qCWarning(lcKios) << "of the tenants" << m_settings.tenantIds << "the server lists"
                               << tenants.size()
                               << "(an id it does not know, or one this kiosk may not reach)";
+        }
         m_tenants = tenants;
         emit tenantsChanged();
     }
     // A number on screen stays there; the buttons behind it are brought up to date.
-    if (m_state == State::Showing || m_state == State::Unprinted || m_state == State::Busy)
+    if (m_state == State::Showing || m_state == State::Unprinted || m_state == State::Busy) {
         return;
+    }
     settle(serverUp);
 }
 
@@ -101,9 +107,11 @@ void KiosFlow::onIssued(const QueueTicket& ticket, bool printed, PrinterState pr
     m_ticket = ticket;
     m_printer = printer;
     m_sinceTicket.start();
-    for (ZoneTenant& t : m_tenants)
-        if (t.id == ticket.tenantId)
+    for (ZoneTenant& t : m_tenants) {
+        if (t.id == ticket.tenantId) {
             t.waiting = ticket.waitingBefore + 1;
+        }
+    }
     emit tenantsChanged();
     if (printed) {
         setState(State::Showing);
@@ -116,17 +124,19 @@ void KiosFlow::onIssued(const QueueTicket& ticket, bool printed, PrinterState pr
 }
 
 void KiosFlow::settle(bool serverUp) {
-    if (!serverUp)
+    if (!serverUp) {
         setState(State::ServerDown);
-    else if (m_printer != PrinterState::NotConfigured && !canPrint(m_printer))
+    } else if (m_printer != PrinterState::NotConfigured && !canPrint(m_printer)) {
         setState(State::PrinterBlocked);
-    else
+    } else {
         setState(State::Ready);
+    }
 }
 
 void KiosFlow::setState(State state) {
-    if (state == m_state)
+    if (state == m_state) {
         return;
+    }
     m_state = state;
     emit stateChanged(state);
 }

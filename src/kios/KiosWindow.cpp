@@ -116,8 +116,9 @@ void KiosWindow::setLogo(const QPixmap& logo) {
 
 void KiosWindow::rebuildButtons() {
     QStringList ids;
-    for (const ZoneTenant& t : m_flow.tenants())
+    for (const ZoneTenant& t : m_flow.tenants()) {
         ids.append(t.id);
+    }
     if (ids != m_shownIds) {
         qDeleteAll(m_buttons);
         m_buttons.clear();
@@ -177,8 +178,9 @@ void KiosWindow::showState(KiosFlow::State state) {
     const bool enabled = state == State::Ready;
     for (const ZoneTenant& t : m_flow.tenants()) {
         QPushButton* button = m_buttons.value(t.id);
-        if (!button)
+        if (!button) {
             continue;
+        }
         const QString second = line.isEmpty() ? QStringLiteral("%1 menunggu").arg(t.waiting) : line;
         button->setText(t.name + QLatin1Char('\n') + second);
         button->setAccessibleName(t.name);
@@ -203,23 +205,27 @@ void KiosWindow::showState(KiosFlow::State state) {
     } else {
         m_pages->setCurrentWidget(m_buttonPage);
         // A keyboard finds the first tenant ready for Enter, also after a number was shown.
-        if (!m_shownIds.isEmpty() && !m_buttonPage->isAncestorOf(focusWidget()))
+        if (!m_shownIds.isEmpty() && !m_buttonPage->isAncestorOf(focusWidget())) {
             m_buttons.value(m_shownIds.first())->setFocus();
+        }
     }
 }
 
 void KiosWindow::resizeEvent(QResizeEvent* event) {
-    if (event)
+    if (event) {
         QWidget::resizeEvent(event);
+    }
     const int h = height();
-    if (!m_logoPicture.isNull())
+    if (!m_logoPicture.isNull()) {
         m_logo->setPixmap(m_logoPicture.scaledToHeight(std::max(16, static_cast<int>(kLogo * h)),
                                                        Qt::SmoothTransformation));
+    }
     setPixelSize(m_heading, kHeading, h, true);
     setPixelSize(m_prompt, kPrompt, h, false);
     setPixelSize(m_status, kStatus, h, true);
-    for (QPushButton* b : std::as_const(m_buttons))
+    for (QPushButton* b : std::as_const(m_buttons)) {
         setPixelSize(b, kButton, h, true);
+    }
     setPixelSize(m_numberHeading, kLine, h, false);
     setPixelSize(m_number, kNumber, h, true);
     setPixelSize(m_waiting, kLine, h, false);
@@ -229,7 +235,8 @@ void KiosWindow::resizeEvent(QResizeEvent* event) {
 bool KiosWindow::eventFilter(QObject* watched, QEvent* event) {
     // A held key repeats: only its first press counts.
     if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) &&
-        static_cast<QKeyEvent*>(event)->isAutoRepeat())
+        static_cast<QKeyEvent*>(event)->isAutoRepeat()) {
         return true;
+    }
     return QWidget::eventFilter(watched, event);
 }

@@ -16,8 +16,9 @@ bool mayHaveReached(const DbError& e) {
     constexpr unsigned kHostError = 2003;        // CR_CONN_HOST_ERROR
     constexpr unsigned kUnknownHost = 2005;      // CR_UNKNOWN_HOST
     const unsigned code = e.code();
-    if (code < 2000 || code >= 3000)
+    if (code < 2000 || code >= 3000) {
         return false;
+    }
     return code != kConnectionError && code != kHostError && code != kUnknownHost;
 }
 
@@ -50,7 +51,8 @@ ServiceOnClient::Issue ServiceOnClient::issue(const QString& tenantId) {
 QList<ZoneTenant> ServiceOnClient::tenants(const QStringList& ids) {
     QueueOperation operation(m_connection.client());
     const QList<ZoneTenant> tenants = operation->kiosTenants(ids);
-    for (const ZoneTenant& t : tenants)
+    for (const ZoneTenant& t : tenants) {
         m_known.insert(t.id, t);
+    }
     return tenants;
 }

@@ -36,19 +36,22 @@ struct Wav {
 
     double seconds() const { return double(samples.size()) / kRate; }
     double peak(qsizetype from = 0, qsizetype to = -1) const {
-        if (to < 0)
+        if (to < 0) {
             to = samples.size();
+        }
         int p = 0;
-        for (qsizetype i = from; i < to; ++i)
+        for (qsizetype i = from; i < to; ++i) {
             p = std::max(p, std::abs(int(samples[i])));
+        }
         return p / 32768.0;
     }
     // Index of the first sample louder than the level, counted from the start or the end.
     qsizetype firstAbove(double level, bool fromEnd = false) const {
         for (qsizetype i = 0; i < samples.size(); ++i) {
             const qint16 s = samples[fromEnd ? samples.size() - 1 - i : i];
-            if (std::abs(int(s)) > level * 32768)
+            if (std::abs(int(s)) > level * 32768) {
                 return i;
+            }
         }
         return samples.size();
     }
@@ -84,8 +87,9 @@ Wav readWav(const QString& path) {
             }
             fmtOk = true;
         } else if (id == "data" && fmtOk) {
-            for (qsizetype i = 0; i + 1 < size; i += 2)
+            for (qsizetype i = 0; i + 1 < size; i += 2) {
                 wav.samples.append(qint16(le16(b, body + i)));
+            }
             return wav;
         }
         at = body + size + (size & 1);
@@ -176,8 +180,9 @@ void TestAssets::picture() {
 void TestAssets::speech_data() {
     QTest::addColumn<QString>("path");
     QTest::newRow("antrianbaru") << deskDir + QStringLiteral("/audio/antrianbaru.wav");
-    for (int n = 1; n <= 50; ++n)
+    for (int n = 1; n <= 50; ++n) {
         QTest::newRow(qPrintable(QString::number(n))) << speechFile(n);
+    }
 }
 
 // Speech: normalised to -3 dBFS, trimmed of silence, of a length fit for a call.

@@ -27,8 +27,9 @@ int connectTo(int port) {
 bool sendAll(int fd, const char* data, ssize_t size) {
     while (size > 0) {
         const ssize_t n = ::send(fd, data, static_cast<size_t>(size), MSG_NOSIGNAL);
-        if (n <= 0)
+        if (n <= 0) {
             return false;
+        }
         data += n;
         size -= n;
     }
@@ -48,27 +49,33 @@ void AnswerDropRelay::relay(int client) {
     char buffer[16384];
     while (server >= 0 && !m_listener.stopping()) {
         pollfd p[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
-        if (::poll(p, 2, kPollMs) <= 0)
+        if (::poll(p, 2, kPollMs) <= 0) {
             continue;
+        }
         if (p[0].revents) {
             const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
-            if (n <= 0 || !sendAll(server, buffer, n))
+            if (n <= 0 || !sendAll(server, buffer, n)) {
                 break;
-            if (m_armed && QByteArray::fromRawData(buffer, n).contains(m_marker))
+            }
+            if (m_armed && QByteArray::fromRawData(buffer, n).contains(m_marker)) {
                 dropNextAnswer = true;
+            }
         }
         if (p[1].revents) {
             const ssize_t n = ::recv(server, buffer, sizeof buffer, 0);
-            if (n <= 0)
+            if (n <= 0) {
                 break;
+            }
             if (dropNextAnswer) {
                 ++m_dropped;
                 break;
             }
-            if (!sendAll(client, buffer, n))
+            if (!sendAll(client, buffer, n)) {
                 break;
+            }
         }
     }
-    if (server >= 0)
+    if (server >= 0) {
         ::close(server);
+    }
 }

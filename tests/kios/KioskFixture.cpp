@@ -31,8 +31,9 @@ QStringList tickets(TestServer& root) {
     QStringList out;
     for (const QStringList& row : root.query(QStringLiteral(
              "SELECT tenant_id, ar_nomorurut FROM antrian WHERE tenant_id LIKE 'KIOS_' "
-             "AND ar_tanggal = CURDATE() ORDER BY tenant_id, ar_nomorurut")))
+             "AND ar_tanggal = CURDATE() ORDER BY tenant_id, ar_nomorurut"))) {
         out.append(row.join(QLatin1Char(' ')));
+    }
     return out;
 }
 

@@ -29,8 +29,9 @@ public:
         for (const QString& sub : {QStringLiteral("config-default"), QStringLiteral("image")}) {
             root.mkpath(sub);
             QDir from(QStringLiteral(KIOS_BUILD_DIR "/") + sub);
-            for (const QString& name : from.entryList(QDir::Files))
+            for (const QString& name : from.entryList(QDir::Files)) {
                 QFile::copy(from.filePath(name), root.filePath(sub + QLatin1Char('/') + name));
+            }
         }
         root.mkpath(QStringLiteral("lib"));
         QFile::link(clientLibrary(), root.filePath(QStringLiteral("lib/libmariadb.so.3")));
@@ -66,8 +67,9 @@ public:
 
     ~KioskFolder() {
         // A failed case shows what the program said.
-        if (QTest::currentTestFailed())
+        if (QTest::currentTestFailed()) {
             qWarning("ambilantrian said:\n%s", qPrintable(errors()));
+        }
         m_process.terminate();
         if (!m_process.waitForFinished(5000)) {
             m_process.kill();

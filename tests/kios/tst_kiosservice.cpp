@@ -66,8 +66,9 @@ void sendKey(QWidget* w, QEvent::Type type, bool autoRepeat) {
 // Issues `count` tickets of the tenant before the test's kiosk starts, as another kiosk would.
 void issueBefore(const QString& tenantId, int count) {
     ServiceOnClient other(clientLibrary(), connection(TestServer::port()));
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
         QVERIFY(other.issue(tenantId).ticket);
+    }
 }
 
 }  // namespace
@@ -149,12 +150,13 @@ private slots:
         q.client().apply(connection(TestServer::port()));
         QueueOperation operation(q.client());
         try {
-            if (call == 0)
+            if (call == 0) {
                 operation->signIn(QStringLiteral("budi"), QStringLiteral("Budi-Loket1"));
-            else if (call == 1)
+            } else if (call == 1) {
                 operation->check(kTenantA);
-            else
+            } else {
                 operation->call(QStringLiteral("1"), QStringLiteral("1"));
+            }
             QFAIL("the kiosk's account made a desk's call");
         } catch (const DbError& e) {
             // ER_PROCACCESS_DENIED_ERROR: execute command denied.
@@ -173,10 +175,12 @@ private slots:
         QPushButton* button = k.window->buttonFor(kTenantA);
         QCOMPARE(button->text(), QStringLiteral("Dinas Kependudukan\n2 menunggu"));
         QVERIFY(button->isEnabled());
-        for (QWidget* w : k.window->findChildren<QWidget*>())
-            if (w->focusPolicy() != Qt::NoFocus || qobject_cast<QLabel*>(w))
+        for (QWidget* w : k.window->findChildren<QWidget*>()) {
+            if (w->focusPolicy() != Qt::NoFocus || qobject_cast<QLabel*>(w)) {
                 QVERIFY2(!w->accessibleName().isEmpty() || !w->isVisible(),
                          qPrintable(w->metaObject()->className()));
+            }
+        }
 
         QTest::mouseClick(button, Qt::LeftButton);
         QTest::mouseClick(button, Qt::LeftButton);
@@ -430,8 +434,9 @@ private slots:
 
     void screenshot() {
         const QString path = qEnvironmentVariable("KIOS_SCREENSHOT");
-        if (path.isEmpty())
+        if (path.isEmpty()) {
             QSKIP("KIOS_SCREENSHOT not set");
+        }
         issueBefore(kTenantA, 4);
         Kiosk k;
         k.window->setFixedSize(1280, 1024);

@@ -19,9 +19,11 @@ const QByteArray kGood =
 
 QByteArray replaced(const QByteArray& key, const QByteArray& line) {
     QByteArray text;
-    for (const QByteArray& l : kGood.split('\n'))
-        if (!l.isEmpty() && !l.startsWith(key + '='))
+    for (const QByteArray& l : kGood.split('\n')) {
+        if (!l.isEmpty() && !l.startsWith(key + '=')) {
             text += l + '\n';
+        }
+    }
     return text + line + '\n';
 }
 
