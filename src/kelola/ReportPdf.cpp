@@ -3,10 +3,12 @@
 
 #include <QChart>
 #include <QFile>
+#include <QFontMetrics>
 #include <QGraphicsScene>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
+#include <algorithm>
 #include <memory>
 
 #include "kelola/ReportCharts.h"
@@ -15,11 +17,18 @@
 namespace {
 
 // Lays the report out from the top of a page down, page after page. The first pass
-// (no painter) only counts the pages, so that the second can number them "n dari m".
+// (no painter) only counts the pages, so that the second can number them "n dari m"; both
+// measure text on the PDF's own device, so they break the pages alike.
 class Layout {
 public:
-    Layout(QPdfWriter* writer, QPainter* painter, int width, int height, int pages)
-        : m_writer(writer), m_painter(painter), m_width(width), m_height(height), m_pages(pages) {
+    Layout(const QPaintDevice* device, QPdfWriter* writer, QPainter* painter, int width, int height,
+           int pages)
+        : m_device(device),
+          m_writer(writer),
+          m_painter(painter),
+          m_width(width),
+          m_height(height),
+          m_pages(pages) {
         startPage();
     }
 
@@ -63,23 +72,32 @@ public:
         const int first = t.columns.size() > 8 ? m_width * 18 / 100 : m_width * 28 / 100;
         const int rest =
             (m_width - first) / std::max<int>(1, static_cast<int>(t.columns.size()) - 1);
+        auto align = [](qsizetype c) {
+            return (c == 0 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter | Qt::TextWordWrap;
+        };
+        // A row is as high as its longest cell once wrapped to its column (a tenant's long
+        // name, "standar belum diatur"), and never lower than `lines` lines.
         auto row = [&](const QStringList& cells, bool bold, int lines) {
-            const int h = lineHeight(size) * lines;
+            QFont f(QStringLiteral("Liberation Sans"), size);
+            f.setBold(bold);
+            const QFontMetrics metrics(f, m_device);
+            int h = lineHeight(size) * lines;
+            for (qsizetype c = 0; c < cells.size(); ++c) {
+                const int w = c == 0 ? first : rest;
+                const QRect wrapped =
+                    metrics.boundingRect(QRect(0, 0, w - 16, m_height), align(c), cells.at(c));
+                h = std::max(h, wrapped.height() + lineHeight(size) / 4);
+            }
             room(h);
             if (m_painter == nullptr) {
                 m_y += h;
                 return;
             }
-            QFont f(QStringLiteral("Liberation Sans"), size);
-            f.setBold(bold);
             m_painter->setFont(f);
             int x = 0;
             for (qsizetype c = 0; c < cells.size(); ++c) {
                 const int w = c == 0 ? first : rest;
-                const Qt::Alignment a =
-                    (c == 0 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter;
-                m_painter->drawText(QRect(x + 8, m_y, w - 16, h), a | Qt::TextWordWrap,
-                                    cells.at(c));
+                m_painter->drawText(QRect(x + 8, m_y, w - 16, h), align(c), cells.at(c));
                 x += w;
             }
             m_y += h;
@@ -132,6 +150,7 @@ private:
         }
     }
 
+    const QPaintDevice* m_device;
     QPdfWriter* m_writer;
     QPainter* m_painter;
     int m_width;
@@ -178,14 +197,14 @@ QString ReportPdf::write(const Report& report, const QList<ReportTable>& tables,
     writer.setTitle(QStringLiteral("Laporan Pelayanan Antrian ") + heading.period);
     writer.setCreator(QStringLiteral("Kelola Antrian"));
     const QRect page = writer.pageLayout().paintRectPixels(writer.resolution());
-    Layout count(nullptr, nullptr, page.width(), page.height(), 0);
+    Layout count(&writer, nullptr, nullptr, page.width(), page.height(), 0);
     lay(count, report, tables, heading);
 
     QPainter painter;
     if (!painter.begin(&writer)) {
         return QStringLiteral("Berkas %1 tidak dapat ditulis.").arg(file);
     }
-    Layout draw(&writer, &painter, page.width(), page.height(), count.pages());
+    Layout draw(&writer, &writer, &painter, page.width(), page.height(), count.pages());
     lay(draw, report, tables, heading);
     painter.end();
     return QFile::exists(file) ? QString()
