@@ -28,6 +28,7 @@ struct ServiceFigures {
     int taken = 0;
     int called = 0;
     int notCalled = 0;
+    int stillWaiting = 0;
     int recalls = 0;
     WaitFigures wait;
     // The waiting standard in minutes; empty when not set (always empty for the hall).
@@ -65,6 +66,7 @@ struct DayFigures {
     int taken = 0;
     int called = 0;
     int notCalled = 0;
+    int stillWaiting = 0;
     int recalls = 0;
     WaitFigures wait;
 };

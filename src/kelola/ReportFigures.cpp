@@ -63,14 +63,16 @@ WaitFigures waitFigures(QList<double>& waits) {
 struct Tally {
     int taken = 0;
     int called = 0;
+    int stillWaiting = 0;
     int recalls = 0;
     int measured = 0;  // called tickets of a tenant with a standard
     int within = 0;
     QList<double> waits;
 
-    void count(bool called, int recalls) {
+    void count(bool called, bool dayOver, int recalls) {
         ++taken;
         this->called += called ? 1 : 0;
+        stillWaiting += !called && !dayOver ? 1 : 0;
         this->recalls += recalls;
     }
 };
@@ -78,7 +80,8 @@ struct Tally {
 void fill(ServiceFigures& f, Tally& t) {
     f.taken = t.taken;
     f.called = t.called;
-    f.notCalled = t.taken - t.called;
+    f.notCalled = t.taken - t.called - t.stillWaiting;
+    f.stillWaiting = t.stillWaiting;
     f.recalls = t.recalls;
     f.wait = waitFigures(t.waits);
     if (t.measured > 0) {
@@ -131,6 +134,10 @@ Report ReportFigures::compute(const ReportPeriod& period, const QList<ReportTena
         }
     }
 
+    // The server's today: its tickets not called yet still wait. Without the server's clock
+    // every day counts as over.
+    const QDate today = r.madeAt.isValid() ? r.madeAt.date() : QDate();
+
     Tally hall;
     QMap<int, Tally> hours;
     QMap<QDate, Tally> days;
@@ -151,8 +158,9 @@ Report ReportFigures::compute(const ReportPeriod& period, const QList<ReportTena
         const qint64 call = micros(t.firstCall);
         const QDate day = QDate::fromString(t.day, Qt::ISODate);
         const bool called = call >= 0;
+        const bool dayOver = !today.isValid() || day < today;
         for (Tally* tally : {&tenantTally[ti], &hall, &days[day]}) {
-            tally->count(called, t.recalls);
+            tally->count(called, dayOver, t.recalls);
         }
         ++hours[hourOf(taken)].taken;
         if (!called) {
@@ -226,7 +234,8 @@ Report ReportFigures::compute(const ReportPeriod& period, const QList<ReportTena
             d.day = it.key();
             d.taken = it->taken;
             d.called = it->called;
-            d.notCalled = it->taken - it->called;
+            d.notCalled = it->taken - it->called - it->stillWaiting;
+            d.stillWaiting = it->stillWaiting;
             d.recalls = it->recalls;
             d.wait = waitFigures(it->waits);
             r.days.append(d);

@@ -12,7 +12,11 @@
 //
 //   Diambil           tickets taken in the period.
 //   Dipanggil         tickets with at least one call (a recall does not count again).
-//   Tidak terpanggil  tickets taken and never called.
+//   Tidak terpanggil  tickets never called by the end of their day: taken on a day before the
+//                     server's today and never called.
+//   Masih menunggu    tickets of the server's today not called yet: their day is not over, so
+//                     they are not counted as never called (Diambil = Dipanggil + Tidak
+//                     terpanggil + Masih menunggu).
 //   Panggilan ulang   the calls of a ticket after its first.
 //   Waktu tunggu      first call minus ticket taken, for called tickets only: a ticket never
 //                     called has no wait (never a zero).

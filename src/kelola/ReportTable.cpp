@@ -18,9 +18,9 @@ ReportCell standardCell(const ServiceFigures& f) {
 }
 
 QList<ReportCell> serviceRow(const ServiceFigures& f) {
-    QList<ReportCell> row{ReportCell::label(f.name), ReportCell::count(f.taken),
-                          ReportCell::count(f.called), ReportCell::count(f.notCalled),
-                          ReportCell::count(f.recalls)};
+    QList<ReportCell> row{ReportCell::label(f.name),         ReportCell::count(f.taken),
+                          ReportCell::count(f.called),       ReportCell::count(f.notCalled),
+                          ReportCell::count(f.stillWaiting), ReportCell::count(f.recalls)};
     row << waitCells(f.wait);
     row << (f.standardMinutes ? ReportCell::count(*f.standardMinutes)
                               : ReportCell::label(QStringLiteral("-")));
@@ -48,8 +48,9 @@ QList<ReportTable> ReportTable::of(const Report& r) {
     ReportTable service{QStringLiteral("layanan"), QStringLiteral("Per layanan"), {}, {}};
     service.columns << QStringLiteral("Layanan") << QStringLiteral("Diambil")
                     << QStringLiteral("Dipanggil") << QStringLiteral("Tidak terpanggil")
-                    << QStringLiteral("Panggilan ulang") << waitColumns
-                    << QStringLiteral("Standar (menit)") << QStringLiteral("Sesuai standar");
+                    << QStringLiteral("Masih menunggu") << QStringLiteral("Panggilan ulang")
+                    << waitColumns << QStringLiteral("Standar (menit)")
+                    << QStringLiteral("Sesuai standar");
     for (const ServiceFigures& f : r.tenants) {
         service.rows << serviceRow(f);
     }
@@ -85,11 +86,15 @@ QList<ReportTable> ReportTable::of(const Report& r) {
         ReportTable days{QStringLiteral("per_hari"), QStringLiteral("Per hari"), {}, {}};
         days.columns << QStringLiteral("Tanggal") << QStringLiteral("Diambil")
                      << QStringLiteral("Dipanggil") << QStringLiteral("Tidak terpanggil")
-                     << QStringLiteral("Panggilan ulang") << waitColumns;
+                     << QStringLiteral("Masih menunggu") << QStringLiteral("Panggilan ulang")
+                     << waitColumns;
         for (const DayFigures& d : r.days) {
             QList<ReportCell> row{ReportCell::label(IndonesianDate::longDate(d.day)),
-                                  ReportCell::count(d.taken), ReportCell::count(d.called),
-                                  ReportCell::count(d.notCalled), ReportCell::count(d.recalls)};
+                                  ReportCell::count(d.taken),
+                                  ReportCell::count(d.called),
+                                  ReportCell::count(d.notCalled),
+                                  ReportCell::count(d.stillWaiting),
+                                  ReportCell::count(d.recalls)};
             row << waitCells(d.wait);
             days.rows << row;
         }

@@ -184,6 +184,29 @@ private slots:
         QVERIFY(r.madeAt.isValid());
     }
 
+    // A ticket of the server's today that nobody has called yet still waits: its day is not
+    // over, so it is not a ticket never called; yesterday's is.
+    void todaysUncalledTicketsStillWait() {
+        const QString c = m_hall->tenant('C');
+        m_hall->root().exec(
+            QStringLiteral("INSERT INTO antrian (tenant_id, ar_tanggal, ar_nomorurut, created_at) "
+                           "VALUES ('%1', CURDATE(), 1, NOW() - INTERVAL 1 MINUTE),"
+                           " ('%1', CURDATE() - INTERVAL 1 DAY, 1, NOW() - INTERVAL 1 DAY)")
+                .arg(c));
+        const QDate today =
+            QDate::fromString(m_hall->root().value("SELECT CURDATE()"), Qt::ISODate);
+        const Report r = ReportSource::load(m_db->client(), {today.addDays(-1), today}, c);
+        m_hall->root().exec(QStringLiteral("DELETE FROM antrian WHERE tenant_id = '%1'").arg(c));
+        QCOMPARE(r.hall.taken, 2);
+        QCOMPARE(r.hall.called, 0);
+        QCOMPARE(r.hall.notCalled, 1);
+        QCOMPARE(r.hall.stillWaiting, 1);
+        QCOMPARE(r.days.size(), 2);
+        QCOMPARE(r.days.at(0).notCalled, 1);
+        QCOMPARE(r.days.at(1).stillWaiting, 1);
+        QCOMPARE(r.days.at(1).notCalled, 0);
+    }
+
     // One tenant chosen, a tenant out of reach asked for by name, and a period without
     // tickets: the last two report nothing measured.
     void choiceReachAndEmptyPeriod() {

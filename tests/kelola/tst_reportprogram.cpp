@@ -89,7 +89,8 @@ private slots:
         }
         // The hall's row, as the office head reads it: waits of 0:40, 3:00, 5:00.25, 11:00,
         // 15:00, 28:00 and 102:00; p90 at rank 5.4, 28:00 + 0.4 * 74:00.
-        QVERIFY(lines.contains(QStringList{"Seluruh", "layanan", "9", "7", "2", "1", "11:00",
+        // Nine taken, seven called, two never called, none still waiting (past days), one recall.
+        QVERIFY(lines.contains(QStringList{"Seluruh", "layanan", "9", "7", "2", "0", "1", "11:00",
                                            "57:36", "23:31", "102:00", "-", "33,3", "%"}));
 
         // The workbook: one sheet a table, counts as numbers, durations as durations.
