@@ -256,7 +256,10 @@ void KelolaWindow::showReport(const Report& report, quint64 request) {
                       (report.empty() ? QStringLiteral("\n") + heading.emptyNote : QString()));
     if (report.empty()) {
         for (QChartView* v : m_charts) {
+            // The view gives up its old chart without deleting it.
+            QChart* old = v->chart();
             v->setChart(new QChart);
+            delete old;
         }
         return;
     }
