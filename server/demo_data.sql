@@ -13,9 +13,10 @@ DELETE FROM user_account
     OR user_name IN ('budi', 'siti', 'andi', 'dewi', 'rina');
 DELETE FROM tenant WHERE tenant_id IN ('DUKCAPIL', 'SAMSAT');
 
-INSERT INTO tenant (tenant_id, tenant_nama, tenant_urusan, tenant_huruf) VALUES
-    ('DUKCAPIL', 'Dinas Kependudukan dan Pencatatan Sipil', 'KTP-el, Kartu Keluarga, Akta Kelahiran', 'A'),
-    ('SAMSAT', 'Kantor Bersama Samsat', '', 'B');
+INSERT INTO tenant (tenant_id, tenant_nama, tenant_singkat, tenant_urusan, tenant_huruf) VALUES
+    ('DUKCAPIL', 'Dinas Kependudukan dan Pencatatan Sipil', 'DUKCAPIL',
+     'KTP-el, Kartu Keluarga, Akta Kelahiran', 'A'),
+    ('SAMSAT', 'Kantor Bersama Samsat', 'SAMSAT', '', 'B');
 -- DUKCAPIL publishes a waiting standard of 15 minutes; SAMSAT has none set yet.
 UPDATE tenant SET tenant_standar_menit = 15 WHERE tenant_id = 'DUKCAPIL';
 

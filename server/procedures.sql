@@ -143,8 +143,9 @@ BEGIN
 END;;
 
 -- The tenants of a hall program's zone (pList from desk_tenant_list), in the order listed,
--- each with tenant_id, tenant_nama, tenant_huruf (the letter of its numbers, '' for none) and
--- sisa_antrian (tickets waiting today, 0 when none): one key read of antrian_hari per tenant.
+-- each with tenant_id, tenant_nama, tenant_huruf (the letter of its numbers, '' for none),
+-- sisa_antrian (tickets waiting today, 0 when none: one key read of antrian_hari per tenant)
+-- and tenant_singkat (its short name for screens, the tenant id when none is set).
 -- An id that names no tenant, one out of service (tenant_aktif = 0) or one the account may not
 -- reach gives no row. Answers
 -- kios_tenant and layar_tunggu; not granted to the clients.
@@ -154,7 +155,8 @@ CREATE PROCEDURE desk_zone_tenants(
     READS SQL DATA
     SQL SECURITY DEFINER
 BEGIN
-    SELECT t.tenant_id, t.tenant_nama, t.tenant_huruf, COALESCE(h.sisa_antrian, 0) AS sisa_antrian
+    SELECT t.tenant_id, t.tenant_nama, t.tenant_huruf, COALESCE(h.sisa_antrian, 0) AS sisa_antrian,
+           IF(t.tenant_singkat = '', t.tenant_id, t.tenant_singkat) AS tenant_singkat
       FROM tenant t
       LEFT JOIN antrian_hari h ON h.tenant_id = t.tenant_id AND h.ar_tanggal = CURDATE()
      WHERE FIND_IN_SET(t.tenant_id, pList) > 0 AND t.tenant_aktif = 1
@@ -808,12 +810,14 @@ BEGIN
     VALUES (LEFT(USER(), 300), pAksi, LEFT(pSasaran, 200), LEFT(COALESCE(pRincian, ''), 1000));
 END;;
 
--- The tenant's fields as an administrator types them: a name, a description (may be empty),
--- a letter (up to three capitals, or none) and a waiting standard (whole minutes 1 to 600,
--- or empty for none, given back in pMenit as NULL).
+-- The tenant's fields as an administrator types them: a name, a short name for screens (up to
+-- 16 characters, may be empty), a description (may be empty), a letter (up to three capitals,
+-- or none) and a waiting standard (whole minutes 1 to 600, or empty for none, given back in
+-- pMenit as NULL).
 DROP PROCEDURE IF EXISTS kelola_tenant_periksa;;
 CREATE PROCEDURE kelola_tenant_periksa(
     IN pNama    MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci,
+    IN pSingkat MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci,
     IN pUrusan  MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci,
     IN pHuruf   MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci,
     IN pStandar MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci,
@@ -823,6 +827,9 @@ CREATE PROCEDURE kelola_tenant_periksa(
 BEGIN
     IF pNama IS NULL OR TRIM(pNama) = '' OR CHAR_LENGTH(pNama) > 150 THEN
         CALL kelola_tolak('Nama layanan wajib diisi, paling banyak 150 karakter.');
+    END IF;
+    IF CHAR_LENGTH(TRIM(COALESCE(pSingkat, ''))) > 16 THEN
+        CALL kelola_tolak('Nama singkat layanan paling banyak 16 karakter.');
     END IF;
     IF CHAR_LENGTH(COALESCE(pUrusan, '')) > 255 THEN
         CALL kelola_tolak('Uraian layanan paling banyak 255 karakter.');
@@ -841,15 +848,15 @@ BEGIN
 END;;
 
 -- Every tenant, in service or not, ordered by id: tenant_id, tenant_nama, tenant_urusan,
--- tenant_huruf, tenant_standar_menit (NULL when none), tenant_aktif (1 or 0) and
--- petugas_aktif (its active operators). Also the program's test of the account's role.
+-- tenant_huruf, tenant_standar_menit (NULL when none), tenant_aktif (1 or 0), tenant_singkat
+-- (empty when none) and petugas_aktif (its active operators). Also the program's test of the account's role.
 DROP PROCEDURE IF EXISTS kelola_tenant_daftar;;
 CREATE PROCEDURE kelola_tenant_daftar()
     READS SQL DATA
     SQL SECURITY DEFINER
 BEGIN
     SELECT t.tenant_id, t.tenant_nama, t.tenant_urusan, t.tenant_huruf, t.tenant_standar_menit,
-           t.tenant_aktif,
+           t.tenant_aktif, t.tenant_singkat,
            (SELECT COUNT(*) FROM user_account u
              WHERE u.tenant_id = t.tenant_id AND u.user_active = 1) AS petugas_aktif
       FROM tenant t
@@ -861,6 +868,7 @@ DROP PROCEDURE IF EXISTS kelola_tenant_tambah;;
 CREATE PROCEDURE kelola_tenant_tambah(
     IN vId      MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci,
     IN vNama    MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci,
+    IN vSingkat MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci,
     IN vUrusan  MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci,
     IN vHuruf   MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci,
     IN vStandar MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci)
@@ -877,23 +885,27 @@ BEGIN
     IF NOT kelola_pola(vId, '^[A-Za-z0-9_-]{1,20}$') THEN
         CALL kelola_tolak('Kode layanan: 1 sampai 20 huruf, angka, _ atau -, tanpa spasi.');
     END IF;
-    CALL kelola_tenant_periksa(vNama, vUrusan, vHuruf, vStandar, v_menit);
+    CALL kelola_tenant_periksa(vNama, vSingkat, vUrusan, vHuruf, vStandar, v_menit);
     START TRANSACTION;
     IF EXISTS (SELECT 1 FROM tenant WHERE tenant_id = vId FOR UPDATE) THEN
         CALL kelola_tolak(CONCAT('Kode layanan ', vId, ' sudah dipakai.'));
     END IF;
-    INSERT INTO tenant (tenant_id, tenant_nama, tenant_urusan, tenant_huruf, tenant_standar_menit)
-    VALUES (vId, TRIM(vNama), COALESCE(vUrusan, ''), COALESCE(vHuruf, ''), v_menit);
+    INSERT INTO tenant (tenant_id, tenant_nama, tenant_singkat, tenant_urusan, tenant_huruf,
+                        tenant_standar_menit)
+    VALUES (vId, TRIM(vNama), TRIM(COALESCE(vSingkat, '')), COALESCE(vUrusan, ''),
+            COALESCE(vHuruf, ''), v_menit);
     CALL kelola_catat('layanan_tambah', vId,
-                      CONCAT_WS('; ', TRIM(vNama), vHuruf, CONCAT(COALESCE(v_menit, '-'), ' menit')));
+                      CONCAT_WS('; ', TRIM(vNama), NULLIF(TRIM(vSingkat), ''), vHuruf,
+                                CONCAT(COALESCE(v_menit, '-'), ' menit')));
     COMMIT;
 END;;
 
--- Changes a tenant's name, description, letter and waiting standard.
+-- Changes a tenant's name, short name, description, letter and waiting standard.
 DROP PROCEDURE IF EXISTS kelola_tenant_ubah;;
 CREATE PROCEDURE kelola_tenant_ubah(
     IN vId      MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci,
     IN vNama    MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci,
+    IN vSingkat MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci,
     IN vUrusan  MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci,
     IN vHuruf   MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci,
     IN vStandar MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci)
@@ -907,17 +919,19 @@ BEGIN
         RESIGNAL;
     END;
 
-    CALL kelola_tenant_periksa(vNama, vUrusan, vHuruf, vStandar, v_menit);
+    CALL kelola_tenant_periksa(vNama, vSingkat, vUrusan, vHuruf, vStandar, v_menit);
     START TRANSACTION;
     IF vId IS NULL OR NOT EXISTS (SELECT 1 FROM tenant WHERE tenant_id = vId FOR UPDATE) THEN
         CALL kelola_tolak(CONCAT('Layanan ', COALESCE(LEFT(vId, 40), ''), ' tidak ada.'));
     END IF;
     UPDATE tenant
-       SET tenant_nama = TRIM(vNama), tenant_urusan = COALESCE(vUrusan, ''),
+       SET tenant_nama = TRIM(vNama), tenant_singkat = TRIM(COALESCE(vSingkat, '')),
+           tenant_urusan = COALESCE(vUrusan, ''),
            tenant_huruf = COALESCE(vHuruf, ''), tenant_standar_menit = v_menit
      WHERE tenant_id = vId;
     CALL kelola_catat('layanan_ubah', vId,
-                      CONCAT_WS('; ', TRIM(vNama), vHuruf, CONCAT(COALESCE(v_menit, '-'), ' menit')));
+                      CONCAT_WS('; ', TRIM(vNama), NULLIF(TRIM(vSingkat), ''), vHuruf,
+                                CONCAT(COALESCE(v_menit, '-'), ' menit')));
     COMMIT;
 END;;
 

@@ -9,6 +9,7 @@ CREATE TABLE IF NOT EXISTS tenant (
     tenant_huruf  VARCHAR(3)   NOT NULL DEFAULT '',
     tenant_standar_menit SMALLINT UNSIGNED NULL DEFAULT NULL,
     tenant_aktif  TINYINT      NOT NULL DEFAULT 1,
+    tenant_singkat VARCHAR(16) NOT NULL DEFAULT '',
     PRIMARY KEY (tenant_id)
 ) ENGINE = InnoDB DEFAULT CHARSET = utf8mb4 COLLATE = utf8mb4_unicode_ci;
 -- The letter printed and shown before a tenant's ticket numbers ("A 123"); empty for none.
@@ -21,6 +22,10 @@ ALTER TABLE tenant ADD COLUMN IF NOT EXISTS tenant_standar_menit SMALLINT UNSIGN
 -- 0 while the tenant is out of service: the kiosks and displays leave it out and no ticket is
 -- taken for it; its history stays. Added to a tenant table made by an earlier version.
 ALTER TABLE tenant ADD COLUMN IF NOT EXISTS tenant_aktif TINYINT NOT NULL DEFAULT 1 AFTER tenant_standar_menit;
+-- The tenant's short name for screens where its full name does not fit ("DUKCAPIL", "SAMSAT");
+-- empty until an administrator sets one: the screens then use the tenant id. Added to a tenant
+-- table made by an earlier version.
+ALTER TABLE tenant ADD COLUMN IF NOT EXISTS tenant_singkat VARCHAR(16) NOT NULL DEFAULT '' AFTER tenant_aktif;
 
 -- Counter staff. Login names compare case-insensitively; passwords compare byte for byte,
 -- trailing spaces included (nopad_bin), and stay retrievable for user_cek_sandi.

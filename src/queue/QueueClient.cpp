@@ -37,7 +37,8 @@ QList<ZoneTenant> zoneTenants(DbQuery& q) {
     QList<ZoneTenant> tenants;
     for (q.first(); !q.eof(); q.next()) {
         tenants.append({text(q, "tenant_id"), text(q, "tenant_nama"),
-                        q.fieldInt(QStringLiteral("sisa_antrian")), text(q, "tenant_huruf")});
+                        q.fieldInt(QStringLiteral("sisa_antrian")), text(q, "tenant_huruf"),
+                        text(q, "tenant_singkat")});
     }
     return tenants;
 }
@@ -219,7 +220,7 @@ QList<AdminTenant> QueueClient::adminTenants() {
             out.append({text(q, "tenant_id"), text(q, "tenant_nama"), text(q, "tenant_urusan"),
                         text(q, "tenant_huruf"), text(q, "tenant_standar_menit"),
                         text(q, "tenant_aktif") == QLatin1String("1"),
-                        q.fieldInt(QStringLiteral("petugas_aktif"))});
+                        q.fieldInt(QStringLiteral("petugas_aktif")), text(q, "tenant_singkat")});
         }
         return out;
     });

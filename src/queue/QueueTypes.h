@@ -66,10 +66,11 @@ struct QueueTicket {
 
 // A tenant of a kiosk's or a display's zone (kios_tenant, layar_tunggu).
 struct ZoneTenant {
-    QString id;       // tenant_id
-    QString name;     // tenant_nama
-    int waiting = 0;  // sisa_antrian: tickets waiting today
-    QString letter;   // tenant_huruf: the letter before its numbers, empty for none
+    QString id;         // tenant_id
+    QString name;       // tenant_nama
+    int waiting = 0;    // sisa_antrian: tickets waiting today
+    QString letter;     // tenant_huruf: the letter before its numbers, empty for none
+    QString shortName;  // tenant_singkat: its name where space is short, the id when unset
 
     bool operator==(const ZoneTenant&) const = default;
 };
@@ -120,6 +121,7 @@ struct AdminTenant {
     QString standard;    // tenant_standar_menit: empty if unset
     bool active = true;  // tenant_aktif: false while out of service
     int operators = 0;   // petugas_aktif: its active operators
+    QString shortName;   // tenant_singkat: the short name for screens, empty if unset
 };
 
 // A counter operator as the administration lists it (kelola_petugas_daftar).

@@ -39,8 +39,9 @@ private slots:
         m_root = std::make_unique<TestServer>();
         removeOwnRows();
         QCOMPARE(makeScriptAccount(kAdmin, QStringLiteral("kelola"), QString()), QString());
-        QVERIFY(call("kelola_tenant_tambah", {kTenantA, "Layanan Uji A", "KTP", "A", "15"}).ok);
-        QVERIFY(call("kelola_tenant_tambah", {kTenantB, "Layanan Uji B", "", "", ""}).ok);
+        QVERIFY(call("kelola_tenant_tambah", {kTenantA, "Layanan Uji A", "UJI-A", "KTP", "A", "15"})
+                    .ok);
+        QVERIFY(call("kelola_tenant_tambah", {kTenantB, "Layanan Uji B", "", "", "", ""}).ok);
     }
 
     void cleanupTestCase() {
@@ -125,7 +126,12 @@ private slots:
         QVERIFY(kiosk.ok);
         SqlSession kios = SqlSession::tcp("klaanjungan", kiosk.rows.at(0).at(3));
         QVERIFY(kios.connected());
-        QCOMPARE(kios.call("kios_tenant", {both}).rows.size(), 2);
+        // Each row carries the short name for screens, the id where none is set.
+        const SqlResult zone = kios.call("kios_tenant", {both});
+        QCOMPARE(zone.columns.last(), QStringLiteral("tenant_singkat"));
+        QCOMPARE(zone.rows.size(), 2);
+        QCOMPARE(zone.rows.at(0).last(), QStringLiteral("UJI-A"));
+        QCOMPARE(zone.rows.at(1).last(), kTenantB);
 
         QVERIFY(call("kelola_tenant_aktif", {kTenantA, "0"}).ok);
         QCOMPARE(tenantsSeen("klalayar", password, both), QStringList());
@@ -182,7 +188,7 @@ private slots:
                 "SELECT COUNT(*) FROM mysql.global_priv WHERE User LIKE 'kla%' OR User = 'root'"),
             accounts);
 
-        QVERIFY(call("kelola_tenant_ubah", {kTenantB, text, text, "", ""}).ok);
+        QVERIFY(call("kelola_tenant_ubah", {kTenantB, text, "", text, "", ""}).ok);
         QCOMPARE(m_root->query("SELECT tenant_nama, tenant_urusan FROM tenant WHERE tenant_id = "
                                "'KLAB'"),
                  (QList<QStringList>{{text, text}}));
@@ -244,14 +250,19 @@ private slots:
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("message");
         QTest::newRow("tenant id with a space")
-            << "kelola_tenant_tambah" << QStringList{"KLA C", "C", "", "", ""} << "Kode layanan";
+            << "kelola_tenant_tambah" << QStringList{"KLA C", "C", "", "", "", ""}
+            << "Kode layanan";
         QTest::newRow("tenant taken")
-            << "kelola_tenant_tambah" << QStringList{kTenantA, "Lagi", "", "", ""}
+            << "kelola_tenant_tambah" << QStringList{kTenantA, "Lagi", "", "", "", ""}
             << "Kode layanan KLAA sudah dipakai.";
         QTest::newRow("lower-case letter")
-            << "kelola_tenant_ubah" << QStringList{kTenantA, "A", "", "a", ""} << "Huruf antrian";
+            << "kelola_tenant_ubah" << QStringList{kTenantA, "A", "", "", "a", ""}
+            << "Huruf antrian";
+        QTest::newRow("short name of 17 characters")
+            << "kelola_tenant_ubah" << QStringList{kTenantA, "A", QString(17, 'S'), "", "", ""}
+            << "Nama singkat";
         QTest::newRow("standard of 0 minutes")
-            << "kelola_tenant_ubah" << QStringList{kTenantA, "A", "", "", "0"} << "Standar";
+            << "kelola_tenant_ubah" << QStringList{kTenantA, "A", "", "", "", "0"} << "Standar";
         QTest::newRow("unknown tenant")
             << "kelola_tenant_aktif" << QStringList{"KLAZ", "0"} << "Layanan KLAZ tidak ada.";
         QTest::newRow("operator name taken, other case")

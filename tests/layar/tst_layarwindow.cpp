@@ -72,7 +72,8 @@ private slots:
         s.history = 6;
         LayarWindow w(s);
         w.setHoldMs(0);
-        w.setWaiting({{"DUKCAPIL", "DUKCAPIL", 12, "A"}, {"SAMSAT", "SAMSAT", 3, "B"}});
+        w.setWaiting({{"DUKCAPIL", "DUKCAPIL", 12, "A", "DUKCAPIL"},
+                      {"SAMSAT", "SAMSAT", 3, "B", "SAMSAT"}});
         for (int i = 1; i <= 8; ++i) {
             w.enqueueCall(call(i, i % 2 == 1 ? "A" : "B", 100 + i, QString::number(i),
                                i % 2 == 1 ? "DUKCAPIL" : "SAMSAT", i == 7));
@@ -87,11 +88,12 @@ private slots:
 
     void oneTenantNamesNoTenantAndWaitingCountsShow() {
         LayarWindow w(settings());
-        w.setWaiting({{"DUKCAPIL", "DUKCAPIL", 12, "A"}});
+        w.setWaiting({{"DUKCAPIL", "DUKCAPIL", 12, "A", "DUKCAPIL"}});
         w.enqueueCall(call(1, "", 7, "2"));
         QCOMPARE(w.historyRows(), QStringList{"007 | Loket 2 | 14:01"});
         QCOMPARE(w.waitingRows(), QStringList{"DUKCAPIL  12 menunggu"});
-        w.setWaiting({{"DUKCAPIL", "DUKCAPIL", 11, "A"}, {"SAMSAT", "SAMSAT", 0, "B"}});
+        w.setWaiting({{"DUKCAPIL", "DUKCAPIL", 11, "A", "DUKCAPIL"},
+                      {"SAMSAT", "SAMSAT", 0, "B", "SAMSAT"}});
         QCOMPARE(w.waitingRows(), (QStringList{"DUKCAPIL  11 menunggu", "SAMSAT  0 menunggu"}));
     }
 
@@ -173,7 +175,8 @@ private slots:
             QSKIP("no platform accessibility");
         }
         LayarWindow w(settings());
-        w.setWaiting({{"DUKCAPIL", "DUKCAPIL", 12, "A"}, {"SAMSAT", "SAMSAT", 3, "B"}});
+        w.setWaiting({{"DUKCAPIL", "DUKCAPIL", 12, "A", "DUKCAPIL"},
+                      {"SAMSAT", "SAMSAT", 3, "B", "SAMSAT"}});
         w.show();
         events.nameChanges.clear();
         w.enqueueCall(call(1, "A", 123, "12"));
@@ -198,7 +201,8 @@ private slots:
     void oneLayoutFrom720pTo4k() {
         QFETCH(QSize, size);
         LayarWindow w(settings());
-        w.setWaiting({{"DUKCAPIL", "DUKCAPIL", 12, "A"}, {"SAMSAT", "SAMSAT", 3, "B"}});
+        w.setWaiting({{"DUKCAPIL", "DUKCAPIL", 12, "A", "DUKCAPIL"},
+                      {"SAMSAT", "SAMSAT", 3, "B", "SAMSAT"}});
         w.setHoldMs(0);
         w.resize(size);
         w.show();
