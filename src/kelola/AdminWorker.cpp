@@ -37,6 +37,7 @@ void AdminWorker::start() {
         emit access(true);
         emit tenantsLoaded(tenants);
         emit operatorsLoaded(op->adminOperators());
+        emit accountsLoaded(op->adminAccounts());
         emit historyLoaded(op->adminHistory());
     } catch (const DbError& e) {
         // Refused the procedure (1370): the report's account. Any other failure is the
@@ -51,22 +52,73 @@ void AdminWorker::start() {
     }
 }
 
-void AdminWorker::addOperator(const AdminOperator& op, const QString& password) {
+template <typename Action>
+void AdminWorker::act(Action action) {
     try {
-        QueueOperation(db().client())->addOperator(op, password);
+        QueueOperation op(db().client());
+        action(*op.operator->());
     } catch (const std::exception& e) {
         emit refused(errorMessage(e));
     }
     reload();
 }
 
+void AdminWorker::addOperator(const AdminOperator& op, const QString& password) {
+    act([&](QueueClient& c) { c.addOperator(op, password); });
+}
+
 void AdminWorker::setOperatorActive(const QString& userName, bool active) {
-    try {
-        QueueOperation(db().client())->setOperatorActive(userName, active);
-    } catch (const std::exception& e) {
-        emit refused(errorMessage(e));
+    act([&](QueueClient& c) { c.setOperatorActive(userName, active); });
+}
+
+void AdminWorker::changeOperator(const AdminOperator& op) {
+    act([&](QueueClient& c) { c.changeOperator(op); });
+}
+
+void AdminWorker::setOperatorPassword(const QString& userName, const QString& password) {
+    act([&](QueueClient& c) { c.setOperatorPassword(userName, password); });
+}
+
+void AdminWorker::addTenant(const AdminTenant& tenant) {
+    act([&](QueueClient& c) { c.addTenant(tenant); });
+}
+
+void AdminWorker::changeTenant(const AdminTenant& tenant) {
+    act([&](QueueClient& c) { c.changeTenant(tenant); });
+}
+
+void AdminWorker::setTenantActive(const QString& tenantId, bool active) {
+    act([&](QueueClient& c) { c.setTenantActive(tenantId, active); });
+}
+
+void AdminWorker::makeAccount(const QString& user, const QString& host, const QString& role,
+                              const QString& zone) {
+    act([&](QueueClient& c) { showSecret(c.makeAccount(user, host, role, zone)); });
+}
+
+void AdminWorker::setAccountZone(const QString& user, const QString& zone) {
+    act([&](QueueClient& c) { c.setAccountZone(user, zone); });
+}
+
+void AdminWorker::redrawAccountPassword(const QString& user, const QString& role) {
+    act([&](QueueClient& c) {
+        AccountSecret secret = c.redrawAccountPassword(user);
+        secret.role = role;
+        showSecret(secret);
+    });
+}
+
+void AdminWorker::dropAccount(const QString& user) {
+    act([&](QueueClient& c) { c.dropAccount(user); });
+}
+
+// The password leaves the worker in the signal alone, never logged.
+void AdminWorker::showSecret(const AccountSecret& secret) {
+    if (secret.password.isEmpty()) {
+        emit refused(QStringLiteral("Server tidak mengirim kata sandi akun."));
+        return;
     }
-    reload();
+    emit secretDrawn(secret);
 }
 
 void AdminWorker::reload() {
@@ -74,6 +126,7 @@ void AdminWorker::reload() {
         QueueOperation op(db().client());
         emit tenantsLoaded(op->adminTenants());
         emit operatorsLoaded(op->adminOperators());
+        emit accountsLoaded(op->adminAccounts());
         emit historyLoaded(op->adminHistory());
     } catch (const std::exception& e) {
         emit refused(errorMessage(e));

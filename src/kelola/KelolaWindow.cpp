@@ -14,6 +14,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 
+#include "kelola/AccountTab.h"
 #include "kelola/AdminWorker.h"
 #include "kelola/HistoryTab.h"
 #include "kelola/OperatorTab.h"
@@ -22,6 +23,7 @@
 #include "kelola/ReportPdf.h"
 #include "kelola/ReportText.h"
 #include "kelola/ReportWorker.h"
+#include "kelola/TenantTab.h"
 #include "platform/widgets/MessageBox.h"
 
 namespace {
@@ -117,14 +119,20 @@ void KelolaWindow::startAdministration(const QString& library, const ConnectionS
     connect(m_admin, &AdminWorker::refused, this,
             [](const QString& message) { MessageBox::warning(message); });
     // Connected before the answer comes: the lists follow the access in the same queue.
-    connect(m_admin, &AdminWorker::tenantsLoaded, this, [this](const QList<AdminTenant>& t) {
-        if (m_operators != nullptr) {
-            m_operators->showTenants(t);
-        }
-    });
+    connect(m_admin, &AdminWorker::tenantsLoaded, this, &KelolaWindow::showAdminTenants);
     connect(m_admin, &AdminWorker::operatorsLoaded, this, [this](const QList<AdminOperator>& o) {
         if (m_operators != nullptr) {
             m_operators->showOperators(o);
+        }
+    });
+    connect(m_admin, &AdminWorker::accountsLoaded, this, [this](const QList<AdminAccount>& a) {
+        if (m_accounts != nullptr) {
+            m_accounts->showAccounts(a);
+        }
+    });
+    connect(m_admin, &AdminWorker::secretDrawn, this, [this](const AccountSecret& secret) {
+        if (m_accounts != nullptr) {
+            m_accounts->showSecret(secret);
         }
     });
     connect(m_admin, &AdminWorker::historyLoaded, this, [this](const QList<AdminChange>& c) {
@@ -139,14 +147,46 @@ void KelolaWindow::showAdministration(bool admin) {
     if (!admin || m_operators != nullptr) {
         return;
     }
+    m_tenants = new TenantTab;
+    m_tenants->setObjectName(QStringLiteral("tabLayanan"));
+    m_pages->addTab(m_tenants, QStringLiteral("Layanan"));
     m_operators = new OperatorTab;
     m_operators->setObjectName(QStringLiteral("tabPetugas"));
     m_pages->addTab(m_operators, QStringLiteral("Petugas"));
+    m_accounts = new AccountTab(m_config.connections);
+    m_accounts->setObjectName(QStringLiteral("tabAkun"));
+    m_pages->addTab(m_accounts, QStringLiteral("Akun Program"));
     m_history = new HistoryTab;
     m_history->setObjectName(QStringLiteral("tabRiwayat"));
     m_pages->addTab(m_history, QStringLiteral("Riwayat"));
+    connect(m_tenants, &TenantTab::addRequested, m_admin, &AdminWorker::addTenant);
+    connect(m_tenants, &TenantTab::changeRequested, m_admin, &AdminWorker::changeTenant);
+    connect(m_tenants, &TenantTab::activeRequested, m_admin, &AdminWorker::setTenantActive);
     connect(m_operators, &OperatorTab::addRequested, m_admin, &AdminWorker::addOperator);
     connect(m_operators, &OperatorTab::activeRequested, m_admin, &AdminWorker::setOperatorActive);
+    connect(m_operators, &OperatorTab::changeRequested, m_admin, &AdminWorker::changeOperator);
+    connect(m_operators, &OperatorTab::passwordRequested, m_admin,
+            &AdminWorker::setOperatorPassword);
+    connect(m_accounts, &AccountTab::makeRequested, m_admin, &AdminWorker::makeAccount);
+    connect(m_accounts, &AccountTab::zoneRequested, m_admin, &AdminWorker::setAccountZone);
+    connect(m_accounts, &AccountTab::passwordRequested, m_admin,
+            &AdminWorker::redrawAccountPassword);
+    connect(m_accounts, &AccountTab::dropRequested, m_admin, &AdminWorker::dropAccount);
+}
+
+// Every list of tenants follows the administration's: its tabs' and the report's choice.
+void KelolaWindow::showAdminTenants(const QList<AdminTenant>& tenants) {
+    if (m_tenants == nullptr) {
+        return;
+    }
+    m_tenants->showTenants(tenants);
+    m_operators->showTenants(tenants);
+    m_accounts->showTenants(tenants);
+    QList<std::pair<QString, QString>> choices;
+    for (const AdminTenant& t : tenants) {
+        choices.append({t.id, t.name});
+    }
+    fillTenantChoices(choices);
 }
 
 KelolaWindow::~KelolaWindow() {
@@ -226,9 +266,23 @@ void KelolaWindow::requestReport() {
 }
 
 void KelolaWindow::showTenants(const QList<ReportTenant>& tenants) {
+    QList<std::pair<QString, QString>> choices;
     for (const ReportTenant& t : tenants) {
-        m_tenant->addItem(t.name + QStringLiteral(" (") + t.id + QLatin1Char(')'), t.id);
+        choices.append({t.id, t.name});
     }
+    fillTenantChoices(choices);
+}
+
+void KelolaWindow::fillTenantChoices(const QList<std::pair<QString, QString>>& idsAndNames) {
+    const QString chosen = m_tenant->currentData().toString();
+    const QSignalBlocker quiet(m_tenant);
+    while (m_tenant->count() > 1) {
+        m_tenant->removeItem(1);
+    }
+    for (const auto& [id, name] : idsAndNames) {
+        m_tenant->addItem(name + QStringLiteral(" (") + id + QLatin1Char(')'), id);
+    }
+    m_tenant->setCurrentIndex(std::max(0, m_tenant->findData(chosen)));
 }
 
 void KelolaWindow::showFailure(const QString& message, quint64 request) {

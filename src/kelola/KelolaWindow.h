@@ -15,9 +15,11 @@ class QLabel;
 class QPushButton;
 class QTabWidget;
 class QVBoxLayout;
+class AccountTab;
 class AdminWorker;
 class HistoryTab;
 class OperatorTab;
+class TenantTab;
 class ReportWorker;
 
 // The office program's window, "Kelola Antrian": the report of a period (a day, a week, a
@@ -41,6 +43,9 @@ private:
     void showReport(const Report& report, quint64 request);
     void showFailure(const QString& message, quint64 request);
     void showTenants(const QList<ReportTenant>& tenants);
+    // The report's tenant choice: "Semua layanan" and these, the choice kept when it stays.
+    void fillTenantChoices(const QList<std::pair<QString, QString>>& idsAndNames);
+    void showAdminTenants(const QList<AdminTenant>& tenants);
     void save(const QString& kind);
     void startAdministration(const QString& library, const ConnectionSettings& settings);
     void showAdministration(bool admin);
@@ -50,7 +55,9 @@ private:
     ReportWorker* m_worker = nullptr;
     AdminWorker* m_admin = nullptr;
     QTabWidget* m_pages = nullptr;
+    TenantTab* m_tenants = nullptr;
     OperatorTab* m_operators = nullptr;
+    AccountTab* m_accounts = nullptr;
     HistoryTab* m_history = nullptr;
     quint64 m_request = 0;
     Report m_report;

@@ -3,11 +3,15 @@
 
 #include <QComboBox>
 #include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include "platform/widgets/MessageBox.h"
 
 namespace {
 
@@ -15,6 +19,18 @@ QLineEdit* field(const char* name) {
     auto* e = new QLineEdit;
     e->setObjectName(QLatin1String(name));
     return e;
+}
+
+QLineEdit* passwordField(const char* name) {
+    QLineEdit* e = field(name);
+    e->setEchoMode(QLineEdit::Password);
+    return e;
+}
+
+QPushButton* button(const QString& text, const char* name) {
+    auto* b = new QPushButton(text);
+    b->setObjectName(QLatin1String(name));
+    return b;
 }
 
 }  // namespace
@@ -29,11 +45,10 @@ OperatorTab::OperatorTab(QWidget* parent) : QWidget(parent) {
     m_table->verticalHeader()->hide();
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     layout->addWidget(m_table, 1);
-    m_toggle = new QPushButton(QStringLiteral("Nonaktifkan / aktifkan yang dipilih"));
-    m_toggle->setObjectName(QStringLiteral("btnPetugasAktif"));
-    layout->addWidget(m_toggle, 0, Qt::AlignLeft);
-    connect(m_toggle, &QPushButton::clicked, this, &OperatorTab::requestToggle);
+    auto* toggle = button(QStringLiteral("Nonaktifkan / aktifkan yang dipilih"), "btnPetugasAktif");
+    layout->addWidget(toggle, 0, Qt::AlignLeft);
 
     auto* form = new QFormLayout;
     m_user = field("edtPetugasUser");
@@ -41,18 +56,36 @@ OperatorTab::OperatorTab(QWidget* parent) : QWidget(parent) {
     m_tenant = new QComboBox;
     m_tenant->setObjectName(QStringLiteral("cmbPetugasLayanan"));
     m_loket = field("edtPetugasLoket");
-    m_password = field("edtPetugasSandi");
-    m_password->setEchoMode(QLineEdit::Password);
+    m_password = passwordField("edtPetugasSandi");
     form->addRow(QStringLiteral("Nama pengguna"), m_user);
     form->addRow(QStringLiteral("Nama lengkap"), m_name);
     form->addRow(QStringLiteral("Layanan"), m_tenant);
     form->addRow(QStringLiteral("Loket"), m_loket);
-    form->addRow(QStringLiteral("Kata sandi"), m_password);
+    form->addRow(QStringLiteral("Kata sandi (petugas baru)"), m_password);
     layout->addLayout(form);
-    m_add = new QPushButton(QStringLiteral("Tambah petugas"));
-    m_add->setObjectName(QStringLiteral("btnPetugasTambah"));
-    layout->addWidget(m_add, 0, Qt::AlignLeft);
-    connect(m_add, &QPushButton::clicked, this, &OperatorTab::requestAdd);
+    auto* buttons = new QHBoxLayout;
+    auto* add = button(QStringLiteral("Tambah petugas"), "btnPetugasTambah");
+    auto* change = button(QStringLiteral("Ubah yang dipilih"), "btnPetugasUbah");
+    buttons->addWidget(add);
+    buttons->addWidget(change);
+    buttons->addStretch();
+    layout->addLayout(buttons);
+
+    auto* passwordBox = new QGroupBox(QStringLiteral("Kata sandi baru untuk petugas yang dipilih"));
+    auto* passwordForm = new QFormLayout(passwordBox);
+    m_newPassword = passwordField("edtPetugasSandiBaru");
+    m_repeated = passwordField("edtPetugasSandiUlang");
+    passwordForm->addRow(QStringLiteral("Kata sandi baru"), m_newPassword);
+    passwordForm->addRow(QStringLiteral("Ulangi kata sandi"), m_repeated);
+    auto* setPassword = button(QStringLiteral("Simpan kata sandi"), "btnPetugasSandi");
+    passwordForm->addRow(setPassword);
+    layout->addWidget(passwordBox);
+
+    connect(m_table, &QTableWidget::itemSelectionChanged, this, &OperatorTab::fillForm);
+    connect(toggle, &QPushButton::clicked, this, &OperatorTab::requestToggle);
+    connect(add, &QPushButton::clicked, this, &OperatorTab::requestAdd);
+    connect(change, &QPushButton::clicked, this, &OperatorTab::requestChange);
+    connect(setPassword, &QPushButton::clicked, this, &OperatorTab::requestPassword);
 }
 
 void OperatorTab::showTenants(const QList<AdminTenant>& tenants) {
@@ -67,7 +100,10 @@ void OperatorTab::showTenants(const QList<AdminTenant>& tenants) {
 }
 
 void OperatorTab::showOperators(const QList<AdminOperator>& operators) {
+    const AdminOperator* before = selected();
+    const QString chosen = before != nullptr ? before->userName : QString();
     m_shown = operators;
+    const QSignalBlocker quiet(m_table);
     m_table->setRowCount(static_cast<int>(operators.size()));
     for (int r = 0; r < operators.size(); ++r) {
         const AdminOperator& op = operators.at(r);
@@ -77,26 +113,81 @@ void OperatorTab::showOperators(const QList<AdminOperator>& operators) {
         for (int c = 0; c < cells.size(); ++c) {
             m_table->setItem(r, c, new QTableWidgetItem(cells.at(c)));
         }
+        if (op.userName == chosen) {
+            m_table->selectRow(r);
+        }
     }
     m_table->resizeColumnsToContents();
 }
 
-void OperatorTab::requestAdd() {
+AdminOperator OperatorTab::typed() const {
     AdminOperator op;
     op.userName = m_user->text().trimmed();
     op.fullName = m_name->text().trimmed();
     op.tenantId = m_tenant->currentData().toString();
     op.loket = m_loket->text().trimmed();
-    emit addRequested(op, m_password->text());
+    return op;
+}
+
+const AdminOperator* OperatorTab::selected() const {
+    const QList<QTableWidgetItem*> items = m_table->selectedItems();
+    if (items.isEmpty()) {
+        return nullptr;
+    }
+    const int row = items.first()->row();
+    return row < m_shown.size() ? &m_shown.at(row) : nullptr;
+}
+
+void OperatorTab::fillForm() {
+    const AdminOperator* op = selected();
+    if (op == nullptr) {
+        return;
+    }
+    m_user->setText(op->userName);
+    m_name->setText(op->fullName);
+    m_tenant->setCurrentIndex(std::max(0, m_tenant->findData(op->tenantId)));
+    m_loket->setText(op->loket);
+}
+
+void OperatorTab::requestAdd() {
+    emit addRequested(typed(), m_password->text());
     m_password->clear();
+}
+
+// The selected operator with the form's name, tenant and counter; the login name is never
+// changed, whatever the form's holds.
+void OperatorTab::requestChange() {
+    const AdminOperator* op = selected();
+    if (op == nullptr) {
+        return;
+    }
+    AdminOperator changed = typed();
+    changed.userName = op->userName;
+    emit changeRequested(changed);
+}
+
+void OperatorTab::requestPassword() {
+    const AdminOperator* op = selected();
+    if (op == nullptr) {
+        MessageBox::warning(QStringLiteral("Pilih dahulu petugas yang kata sandinya diganti."));
+        return;
+    }
+    if (m_newPassword->text() != m_repeated->text()) {
+        m_newPassword->clear();
+        m_repeated->clear();
+        MessageBox::warning(QStringLiteral("Kedua kata sandi tidak sama. Ketik ulang."));
+        return;
+    }
+    emit passwordRequested(op->userName, m_newPassword->text());
+    m_newPassword->clear();
+    m_repeated->clear();
 }
 
 // The selected operator: deactivated when active, reactivated when not.
 void OperatorTab::requestToggle() {
-    const int row = m_table->currentRow();
-    if (row < 0 || row >= m_shown.size()) {
+    const AdminOperator* op = selected();
+    if (op == nullptr) {
         return;
     }
-    const AdminOperator& op = m_shown.at(row);
-    emit activeRequested(op.userName, !op.active);
+    emit activeRequested(op->userName, !op->active);
 }

@@ -11,9 +11,11 @@ class QLineEdit;
 class QPushButton;
 class QTableWidget;
 
-// The "Petugas" tab: the counter operators, who is active at which counter, and the form that
-// adds one. It shows what it is given and asks for actions by signals; the database work is the
-// worker's.
+// The "Petugas" tab: the counter operators, who is active at which counter, the form that
+// adds one or changes the selected one's name, tenant and counter (selecting an operator fills
+// it), and a new password for the selected one, typed twice. It shows what it is given and asks
+// for actions by signals; the database work is the worker's. A typed password leaves the fields
+// as soon as it is asked for.
 class OperatorTab : public QWidget {
     Q_OBJECT
 public:
@@ -25,9 +27,16 @@ public:
 signals:
     void addRequested(const AdminOperator& op, const QString& password);
     void activeRequested(const QString& userName, bool active);
+    void changeRequested(const AdminOperator& op);
+    void passwordRequested(const QString& userName, const QString& password);
 
 private:
+    AdminOperator typed() const;
+    const AdminOperator* selected() const;
+    void fillForm();
     void requestAdd();
+    void requestChange();
+    void requestPassword();
     void requestToggle();
 
     QTableWidget* m_table = nullptr;
@@ -36,7 +45,7 @@ private:
     QComboBox* m_tenant = nullptr;
     QLineEdit* m_loket = nullptr;
     QLineEdit* m_password = nullptr;
-    QPushButton* m_add = nullptr;
-    QPushButton* m_toggle = nullptr;
+    QLineEdit* m_newPassword = nullptr;
+    QLineEdit* m_repeated = nullptr;
     QList<AdminOperator> m_shown;
 };

@@ -265,3 +265,86 @@ void QueueClient::setOperatorActive(const QString& userName, bool active) {
                     Answer::Nothing};
     run(call, [](const DbQuery&) {});
 }
+
+void QueueClient::addTenant(const AdminTenant& t) {
+    const Call call{
+        "Call `kelola_tenant_tambah`(:vId, :vNama, :vSingkat, :vUrusan, :vHuruf, :vStandar)",
+        {t.id, t.name, t.shortName, t.urusan, t.letter, t.standard},
+        Answer::Nothing,
+        DbQuery::Resend::DeadlocksOnly};
+    run(call, [](const DbQuery&) {});
+}
+
+void QueueClient::changeTenant(const AdminTenant& t) {
+    const Call call{
+        "Call `kelola_tenant_ubah`(:vId, :vNama, :vSingkat, :vUrusan, :vHuruf, :vStandar)",
+        {t.id, t.name, t.shortName, t.urusan, t.letter, t.standard},
+        Answer::Nothing};
+    run(call, [](const DbQuery&) {});
+}
+
+void QueueClient::setTenantActive(const QString& tenantId, bool active) {
+    const Call call{"Call `kelola_tenant_aktif`(:vId, :vAktif)",
+                    {tenantId, active ? QStringLiteral("1") : QStringLiteral("0")},
+                    Answer::Nothing};
+    run(call, [](const DbQuery&) {});
+}
+
+void QueueClient::changeOperator(const AdminOperator& op) {
+    const Call call{"Call `kelola_petugas_ubah`(:vUser, :vNama, :vTenant, :vLoket)",
+                    {op.userName, op.fullName, op.tenantId, op.loket},
+                    Answer::Nothing};
+    run(call, [](const DbQuery&) {});
+}
+
+void QueueClient::setOperatorPassword(const QString& userName, const QString& password) {
+    const Call call{
+        "Call `kelola_petugas_sandi`(:vUser, :vSandi)", {userName, password}, Answer::Nothing};
+    run(call, [](const DbQuery&) {});
+}
+
+QList<AdminAccount> QueueClient::adminAccounts() {
+    const Call call{"Call `kelola_akun_daftar`()", {}};
+    return run(call, [](DbQuery& q) {
+        QList<AdminAccount> out;
+        for (q.first(); !q.eof(); q.next()) {
+            out.append({text(q, "db_user"), text(q, "db_host"), text(q, "db_role"), text(q, "zona"),
+                        text(q, "bersama") == QLatin1String("1"), text(q, "made_at"),
+                        text(q, "ada") == QLatin1String("1")});
+        }
+        return out;
+    });
+}
+
+// An account is made once: a lost answer is not sent again, the list read afterwards tells.
+AccountSecret QueueClient::makeAccount(const QString& user, const QString& host,
+                                       const QString& role, const QString& zone) {
+    const Call call{"Call `kelola_akun_buat`(:vUser, :vHost, :vRole, :vZona)",
+                    {user, host, role, zone},
+                    Answer::Rows,
+                    DbQuery::Resend::DeadlocksOnly};
+    return run(call, [](DbQuery& q) {
+        q.first();
+        return AccountSecret{text(q, "db_user"), text(q, "db_host"), text(q, "db_role"),
+                             text(q, "sandi")};
+    });
+}
+
+void QueueClient::setAccountZone(const QString& user, const QString& zone) {
+    const Call call{"Call `kelola_akun_zona`(:vUser, :vZona)", {user, zone}, Answer::Nothing};
+    run(call, [](const DbQuery&) {});
+}
+
+AccountSecret QueueClient::redrawAccountPassword(const QString& user) {
+    const Call call{
+        "Call `kelola_akun_sandi`(:vUser)", {user}, Answer::Rows, DbQuery::Resend::DeadlocksOnly};
+    return run(call, [](DbQuery& q) {
+        q.first();
+        return AccountSecret{text(q, "db_user"), text(q, "db_host"), QString(), text(q, "sandi")};
+    });
+}
+
+void QueueClient::dropAccount(const QString& user) {
+    const Call call{"Call `kelola_akun_hapus`(:vUser)", {user}, Answer::Nothing};
+    run(call, [](const DbQuery&) {});
+}

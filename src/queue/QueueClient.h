@@ -106,6 +106,29 @@ public:
     void addOperator(const AdminOperator& op, const QString& password);
     // kelola_petugas_aktif: deactivates the operator (who can then not sign in) or reactivates.
     void setOperatorActive(const QString& userName, bool active);
+    // kelola_tenant_tambah: a new tenant, in service (its id, name, short name, description,
+    // letter and standard; `active` and `operators` are not sent).
+    void addTenant(const AdminTenant& tenant);
+    // kelola_tenant_ubah: changes those of the tenant with that id.
+    void changeTenant(const AdminTenant& tenant);
+    // kelola_tenant_aktif: takes the tenant out of service, or back.
+    void setTenantActive(const QString& tenantId, bool active);
+    // kelola_petugas_ubah: the operator's full name, tenant and counter.
+    void changeOperator(const AdminOperator& op);
+    // kelola_petugas_sandi: the operator's new password.
+    void setOperatorPassword(const QString& userName, const QString& password);
+    // kelola_akun_daftar: the program accounts made through the administration.
+    QList<AdminAccount> adminAccounts();
+    // kelola_akun_buat: a program account of the role for the host, reaching the zone (tenant
+    // ids separated by commas, empty for every tenant); answers its drawn password.
+    AccountSecret makeAccount(const QString& user, const QString& host, const QString& role,
+                              const QString& zone);
+    // kelola_akun_zona: the tenants the account reaches.
+    void setAccountZone(const QString& user, const QString& zone);
+    // kelola_akun_sandi: draws the account a new password (its role is left empty).
+    AccountSecret redrawAccountPassword(const QString& user);
+    // kelola_akun_hapus: drops the account.
+    void dropAccount(const QString& user);
 
 private:
     // Rows: the call must answer a result set, which is read. Nothing: whatever it answers,

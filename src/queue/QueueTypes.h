@@ -142,3 +142,23 @@ struct AdminChange {
     QString target;   // rw_sasaran: the tenant, operator or account changed
     QString details;  // rw_rincian
 };
+
+// A program account the administration made (kelola_akun_daftar).
+struct AdminAccount {
+    QString user;         // db_user
+    QString host;         // db_host
+    QString role;         // db_role: desk, layar, kios or laporan
+    QString zone;         // zona: tenant ids separated by commas, empty when shared
+    bool shared = false;  // bersama: reaches every tenant
+    QString madeAt;       // made_at
+    bool exists = true;   // ada: false when the account was dropped by hand since
+};
+
+// A program account's password as the server drew it (kelola_akun_buat, kelola_akun_sandi):
+// shown once, kept nowhere.
+struct AccountSecret {
+    QString user;      // db_user
+    QString host;      // db_host
+    QString role;      // db_role (the account's, as listed, for a redrawn password)
+    QString password;  // sandi
+};

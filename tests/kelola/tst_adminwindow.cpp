@@ -2,10 +2,22 @@
 // The office program's administration on real widgets and the real service: the administrator's
 // account sees the administration's tabs and the report's account does not; an operator added
 // through the "Petugas" form signs in at the real desk and, deactivated there, is refused at the
-// desk; the history shows the change; an addition the service refuses shows
-// its message and leaves the list as it was.
+// desk; moved to another counter and given a new password there, signs in at that counter with
+// it; the history shows the change; an addition the service refuses shows its message and leaves
+// the list as it was. A tenant added and changed in "Layanan" and taken out of service leaves a
+// kiosk's list and the operators' choice; a display's account made in "Akun Program" for one
+// tenant signs in with the password its dialog shows once and sees that tenant alone; hostile
+// names are refused or stored as typed.
+#include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QDialog>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -14,6 +26,8 @@
 #include "ReportHall.h"
 #include "desk/TfMain.h"
 #include "kelola/KelolaWindow.h"
+#include "server/SqlSession.h"
+#include "support/AccountScript.h"
 #include "support/DeskHarness.h"
 #include "support/TestSupport.h"
 #include "support/WindowControl.h"
@@ -22,6 +36,15 @@ namespace {
 
 const QString kOperator = QStringLiteral("adwpetugas");
 const QString kPassword = QStringLiteral("Sandi-Awal-1");
+const QString kNewPassword = QStringLiteral("Sandi-Baru-2");
+// The tenant the "Layanan" tab adds, and the kiosk account that lists it.
+const QString kTenant = QStringLiteral("ADWK");
+const QString kKiosk = QStringLiteral("adwkios");
+const QString kKioskPassword = QStringLiteral("Kios-Test-1");
+const QString kDisplay = QStringLiteral("adwlayar");
+const QStringList kTabs{QStringLiteral("Laporan"), QStringLiteral("Layanan"),
+                        QStringLiteral("Petugas"), QStringLiteral("Akun Program"),
+                        QStringLiteral("Riwayat")};
 
 // Fills the "Petugas" form and presses "Tambah petugas".
 void addOperator(KelolaWindow& w, const QString& user, const QString& tenant) {
@@ -34,6 +57,27 @@ void addOperator(KelolaWindow& w, const QString& user, const QString& tenant) {
     QTest::mouseClick(control<QPushButton>(w, "btnPetugasTambah"), Qt::LeftButton);
 }
 
+// The operator added through the window, as the desk harness signs in.
+Operator deskOperator(const QString& tenant, const QString& password = kPassword) {
+    Operator op;
+    op.tenant = tenant;
+    op.user = kOperator;
+    op.password = password;
+    return op;
+}
+
+// Fills the "Layanan" form; the id only when given.
+void fillTenant(KelolaWindow& w, const QString& id, const QString& name, const QString& standard) {
+    if (!id.isEmpty()) {
+        control<QLineEdit>(w, "edtLayananKode")->setText(id);
+    }
+    control<QLineEdit>(w, "edtLayananNama")->setText(name);
+    control<QLineEdit>(w, "edtLayananSingkat")->setText(QStringLiteral("KIOS-K"));
+    control<QLineEdit>(w, "edtLayananUrusan")->setText(QStringLiteral("Surat keterangan"));
+    control<QLineEdit>(w, "edtLayananHuruf")->setText(QStringLiteral("K"));
+    control<QLineEdit>(w, "edtLayananStandar")->setText(standard);
+}
+
 QStringList tabTitles(KelolaWindow& w) {
     auto* tabs = control<QTabWidget>(w, "tabsKelola");
     QStringList titles;
@@ -41,6 +85,71 @@ QStringList tabTitles(KelolaWindow& w) {
         titles << tabs->tabText(i);
     }
     return titles;
+}
+
+// The row whose first cell reads `key`, -1 when none.
+int rowOf(QTableWidget* table, const QString& key) {
+    for (int r = 0; r < table->rowCount(); ++r) {
+        if (table->item(r, 0) != nullptr && table->item(r, 0)->text() == key) {
+            return r;
+        }
+    }
+    return -1;
+}
+
+// Selects the row of `key` and presses the button.
+void pressFor(KelolaWindow& w, QTableWidget* table, const QString& key, const char* button) {
+    table->setCurrentCell(rowOf(table, key), 0);
+    QTest::mouseClick(control<QPushButton>(w, button), Qt::LeftButton);
+}
+
+// The confirmation box on screen, or null.
+QMessageBox* confirmation(KelolaWindow& w) {
+    for (QMessageBox* box : w.findChildren<QMessageBox*>(QStringLiteral("dlgKonfirmasi"))) {
+        if (box->isVisible()) {
+            return box;
+        }
+    }
+    return nullptr;
+}
+
+// The dialog with a drawn password on screen, or null.
+QDialog* secretDialog(KelolaWindow& w) {
+    for (QDialog* d : w.findChildren<QDialog*>(QStringLiteral("dlgSandiAkun"))) {
+        if (d->isVisible()) {
+            return d;
+        }
+    }
+    return nullptr;
+}
+
+// How many of the choices are of this tenant.
+int choicesOf(QComboBox* choice, const QString& tenant) {
+    int n = 0;
+    for (int i = 0; i < choice->count(); ++i) {
+        n += choice->itemData(i).toString() == tenant ? 1 : 0;
+    }
+    return n;
+}
+
+// The tenants of these ids a kiosk account is offered (kios_tenant).
+QStringList kioskTenants(const QString& ids) {
+    SqlSession kiosk = SqlSession::tcp(kKiosk, kKioskPassword);
+    QStringList out;
+    for (const QStringList& row : kiosk.call(QStringLiteral("kios_tenant"), {ids}).rows) {
+        out << row.at(0);
+    }
+    return out;
+}
+
+// The value of `key=` in configuration lines.
+QString iniValue(const QString& lines, const QString& key) {
+    for (const QString& line : lines.split(QLatin1Char('\n'))) {
+        if (line.startsWith(key + QLatin1Char('='))) {
+            return line.mid(key.size() + 1);
+        }
+    }
+    return QString();
 }
 
 }  // namespace
@@ -85,9 +194,7 @@ private slots:
     void operatorAddedSignsInAtTheDesk() {
         KelolaWindow w(m_adminFolder->path());
         w.show();
-        QTRY_COMPARE(tabTitles(w),
-                     (QStringList{QStringLiteral("Laporan"), QStringLiteral("Petugas"),
-                                  QStringLiteral("Riwayat")}));
+        QTRY_COMPARE(tabTitles(w), kTabs);
         QTRY_VERIFY(control<QComboBox>(w, "cmbPetugasLayanan")->findData(m_admin->tenant('A')) >=
                     0);
         BoxRecorder boxes;
@@ -104,13 +211,9 @@ private slots:
         QCOMPARE(history->item(0, 2)->text(), QStringLiteral("petugas_tambah"));
         QCOMPARE(history->item(0, 1)->text(), m_admin->user() + QStringLiteral("@127.0.0.1"));
 
-        Operator op;
-        op.tenant = m_admin->tenant('A');
-        op.user = kOperator;
-        op.password = kPassword;
         DeskHarness desk;
         TfMain& d = desk.start();
-        desk.signIn(op);
+        desk.signIn(deskOperator(m_admin->tenant('A')));
         QCOMPARE(desk.boxes.texts(), QString());
         QCOMPARE(d.state().LoginState, QStringLiteral("LI"));
         QCOMPARE(d.state().user_loket, QStringLiteral("5"));
@@ -120,7 +223,7 @@ private slots:
     void operatorDeactivatedIsRefusedAtTheDesk() {
         KelolaWindow w(m_adminFolder->path());
         w.show();
-        QTRY_COMPARE(tabTitles(w).size(), 3);
+        QTRY_COMPARE(tabTitles(w), kTabs);
         auto* table = control<QTableWidget>(w, "tblPetugas");
         QTRY_VERIFY(!table->findItems(kOperator, Qt::MatchExactly).isEmpty());
         const int row = table->findItems(kOperator, Qt::MatchExactly).first()->row();
@@ -128,14 +231,10 @@ private slots:
         QTest::mouseClick(control<QPushButton>(w, "btnPetugasAktif"), Qt::LeftButton);
         QTRY_COMPARE(table->item(row, 4)->text(), QStringLiteral("Nonaktif"));
 
-        Operator op;
-        op.tenant = m_admin->tenant('A');
-        op.user = kOperator;
-        op.password = kPassword;
         {
             DeskHarness desk;
             TfMain& d = desk.start();
-            desk.signIn(op);
+            desk.signIn(deskOperator(m_admin->tenant('A')));
             QCOMPARE(desk.boxes.texts(), QStringLiteral("Warning: Login gagal, periksa username, "
                                                         "password dan pastikan user aktif!"));
             QCOMPARE(d.state().LoginState, QStringLiteral("LO"));
@@ -158,7 +257,7 @@ private slots:
         QFETCH(QString, message);
         KelolaWindow w(m_adminFolder->path());
         w.show();
-        QTRY_COMPARE(tabTitles(w).size(), 3);
+        QTRY_COMPARE(tabTitles(w), kTabs);
         auto* table = control<QTableWidget>(w, "tblPetugas");
         QTRY_VERIFY(!table->findItems(kOperator, Qt::MatchExactly).isEmpty());
         const int rows = table->rowCount();
@@ -172,7 +271,308 @@ private slots:
         QCOMPARE(table->rowCount(), rows);
     }
 
+    // Moved to tenant B at counter 9 through the form: the desk signs the operator in there.
+    // A new password typed differently twice is refused in the window and changes nothing;
+    // typed the same, the old one is refused at the desk and the new one signs in. The
+    // password never reaches the history.
+    void operatorChangedSignsInAtTheNewCounter() {
+        KelolaWindow w(m_adminFolder->path());
+        w.show();
+        QTRY_COMPARE(tabTitles(w), kTabs);
+        auto* table = control<QTableWidget>(w, "tblPetugas");
+        QTRY_VERIFY(rowOf(table, kOperator) >= 0);
+        table->setCurrentCell(rowOf(table, kOperator), 0);
+        // Selecting fills the form with the operator as listed.
+        QCOMPARE(control<QLineEdit>(w, "edtPetugasLoket")->text(), QStringLiteral("5"));
+        QCOMPARE(control<QComboBox>(w, "cmbPetugasLayanan")->currentData().toString(),
+                 m_admin->tenant('A'));
+        control<QLineEdit>(w, "edtPetugasNama")->setText(QStringLiteral("Dewi L. Putri"));
+        auto* tenants = control<QComboBox>(w, "cmbPetugasLayanan");
+        tenants->setCurrentIndex(tenants->findData(m_admin->tenant('B')));
+        control<QLineEdit>(w, "edtPetugasLoket")->setText(QStringLiteral("9"));
+        BoxRecorder boxes;
+        QTest::mouseClick(control<QPushButton>(w, "btnPetugasUbah"), Qt::LeftButton);
+        QTRY_COMPARE(table->item(rowOf(table, kOperator), 3)->text(), QStringLiteral("9"));
+        QCOMPARE(table->item(rowOf(table, kOperator), 1)->text(), QStringLiteral("Dewi L. Putri"));
+        QCOMPARE(boxes.texts(), QString());
+
+        auto* fresh = control<QLineEdit>(w, "edtPetugasSandiBaru");
+        auto* again = control<QLineEdit>(w, "edtPetugasSandiUlang");
+        QCOMPARE(fresh->echoMode(), QLineEdit::Password);
+        QCOMPARE(again->echoMode(), QLineEdit::Password);
+        const QString before = ownOperators();
+        fresh->setText(kNewPassword);
+        again->setText(kNewPassword + QLatin1Char('x'));
+        QTest::mouseClick(control<QPushButton>(w, "btnPetugasSandi"), Qt::LeftButton);
+        QTRY_COMPARE(boxes.count(), 1);
+        QVERIFY2(boxes.texts().contains(QStringLiteral("tidak sama")), qPrintable(boxes.texts()));
+        QCOMPARE(fresh->text(), QString());
+        QCOMPARE(again->text(), QString());
+        QTest::qWait(200);
+        QCOMPARE(ownOperators(), before);
+        boxes.clear();
+
+        fresh->setText(kNewPassword);
+        again->setText(kNewPassword);
+        QTest::mouseClick(control<QPushButton>(w, "btnPetugasSandi"), Qt::LeftButton);
+        QCOMPARE(fresh->text(), QString());
+        auto* history = control<QTableWidget>(w, "tblRiwayat");
+        QTRY_VERIFY(history->rowCount() > 0 &&
+                    history->item(0, 2)->text() == QStringLiteral("petugas_sandi"));
+        QCOMPARE(boxes.texts(), QString());
+        for (int r = 0; r < history->rowCount(); ++r) {
+            QVERIFY(!history->item(r, 4)->text().contains(kNewPassword));
+        }
+
+        DeskHarness desk;
+        TfMain& d = desk.start();
+        desk.signIn(deskOperator(m_admin->tenant('B')));
+        QCOMPARE(desk.boxes.texts(), QStringLiteral("Warning: Login gagal, periksa username, "
+                                                    "password dan pastikan user aktif!"));
+        desk.boxes.clear();
+        desk.signIn(deskOperator(m_admin->tenant('B'), kNewPassword));
+        QCOMPARE(desk.boxes.texts(), QString());
+        QCOMPARE(d.state().LoginState, QStringLiteral("LI"));
+        QCOMPARE(d.state().user_loket, QStringLiteral("9"));
+        QCOMPARE(d.state().user_tenant, m_admin->tenant('B'));
+    }
+
+    // Added and changed in "Layanan": listed as typed, offered to the operators and the
+    // report, and to a kiosk whose zone has it. Taken out of service after the confirmation
+    // (refused, nothing happens): the kiosk's next list and the operators' choice leave it out,
+    // the report still offers it (its tickets stay); back in service, the kiosk lists it again.
+    void tenantOutOfServiceLeavesTheKiosk() {
+        KelolaWindow w(m_adminFolder->path());
+        w.show();
+        QTRY_COMPARE(tabTitles(w), kTabs);
+        auto* table = control<QTableWidget>(w, "tblLayanan");
+        QTRY_VERIFY(rowOf(table, m_admin->tenant('A')) >= 0);
+        BoxRecorder boxes;
+        fillTenant(w, kTenant, QStringLiteral("Layanan Kios"), QStringLiteral("12"));
+        QTest::mouseClick(control<QPushButton>(w, "btnLayananTambah"), Qt::LeftButton);
+        QTRY_VERIFY(rowOf(table, kTenant) >= 0);
+        QCOMPARE(boxes.texts(), QString());
+        auto rowText = [&] {
+            QStringList cells;
+            for (int c = 0; c < table->columnCount(); ++c) {
+                cells << table->item(rowOf(table, kTenant), c)->text();
+            }
+            return cells;
+        };
+        QCOMPARE(rowText(),
+                 (QStringList{kTenant, "Layanan Kios", "KIOS-K", "K", "12", "Melayani", "0"}));
+
+        table->setCurrentCell(rowOf(table, kTenant), 0);
+        QCOMPARE(control<QLineEdit>(w, "edtLayananNama")->text(), QStringLiteral("Layanan Kios"));
+        // The id is the selection's: a changed "Kode" does not rename the tenant.
+        fillTenant(w, QStringLiteral("ADWZ"), QStringLiteral("Layanan Kios Baru"), QString());
+        QTest::mouseClick(control<QPushButton>(w, "btnLayananUbah"), Qt::LeftButton);
+        QTRY_COMPARE(table->item(rowOf(table, kTenant), 1)->text(),
+                     QStringLiteral("Layanan Kios Baru"));
+        QCOMPARE(rowText().at(4), QString());
+        QCOMPARE(rowOf(table, QStringLiteral("ADWZ")), -1);
+        QCOMPARE(boxes.texts(), QString());
+
+        auto* operatorChoice = control<QComboBox>(w, "cmbPetugasLayanan");
+        QComboBox* reportChoice = nullptr;
+        for (QComboBox* c : w.findChildren<QComboBox*>()) {
+            if (c->accessibleName() == QStringLiteral("Layanan")) {
+                reportChoice = c;
+            }
+        }
+        QVERIFY(reportChoice != nullptr);
+        QVERIFY(operatorChoice->findData(kTenant) >= 0);
+        // Once each, though both the report's and the administration's lists came.
+        QCOMPARE(choicesOf(reportChoice, kTenant), 1);
+        QCOMPARE(choicesOf(reportChoice, m_admin->tenant('A')), 1);
+
+        const QString zone = kTenant + QLatin1Char(',') + m_admin->tenant('A');
+        const ClientRun made = runAccountScript(
+            QStringLiteral("SET @desk_user = %1, @desk_host = '%', @desk_password = %2, "
+                           "@desk_database = %3, @desk_role = 'kios', @desk_tenant = %4")
+                .arg(sqlLiteral(kKiosk), sqlLiteral(kKioskPassword),
+                     sqlLiteral(TestServer::database()), sqlLiteral(zone)));
+        QVERIFY2(made.exitCode == 0, qPrintable(made.output));
+        QCOMPARE(kioskTenants(zone), (QStringList{kTenant, m_admin->tenant('A')}));
+
+        table->setCurrentCell(rowOf(table, kTenant), 0);
+        QTest::mouseClick(control<QPushButton>(w, "btnLayananAktif"), Qt::LeftButton);
+        QTRY_VERIFY(confirmation(w) != nullptr);
+        QTest::mouseClick(control<QPushButton>(*confirmation(w), "btnBatal"), Qt::LeftButton);
+        QTRY_VERIFY(confirmation(w) == nullptr);
+        QTest::qWait(200);
+        QCOMPARE(rowText().at(5), QStringLiteral("Melayani"));
+
+        QTest::mouseClick(control<QPushButton>(w, "btnLayananAktif"), Qt::LeftButton);
+        QTRY_VERIFY(confirmation(w) != nullptr);
+        QTest::mouseClick(control<QPushButton>(*confirmation(w), "btnYa"), Qt::LeftButton);
+        QTRY_COMPARE(rowText().at(5), QStringLiteral("Berhenti"));
+        QCOMPARE(kioskTenants(zone), QStringList{m_admin->tenant('A')});
+        QCOMPARE(operatorChoice->findData(kTenant), -1);
+        QVERIFY(reportChoice->findData(kTenant) >= 0);
+
+        table->setCurrentCell(rowOf(table, kTenant), 0);
+        QTest::mouseClick(control<QPushButton>(w, "btnLayananAktif"), Qt::LeftButton);
+        QTRY_VERIFY(confirmation(w) != nullptr);
+        QTest::mouseClick(control<QPushButton>(*confirmation(w), "btnYa"), Qt::LeftButton);
+        QTRY_COMPARE(rowText().at(5), QStringLiteral("Melayani"));
+        QCOMPARE(kioskTenants(zone), (QStringList{kTenant, m_admin->tenant('A')}));
+        QCOMPARE(boxes.texts(), QString());
+    }
+
+    // A display's account made for tenant A: the dialog shows the lines of the display's
+    // configuration once, with its zone; with that password the account sees tenant A alone.
+    // Closed, the dialog is gone with its text; the account listed with its zone; removed after
+    // the confirmation, it no longer signs in.
+    void displayAccountSeesItsZoneOnly() {
+        KelolaWindow w(m_adminFolder->path());
+        w.show();
+        QTRY_COMPARE(tabTitles(w), kTabs);
+        auto* zone = control<QListWidget>(w, "lstAkunZona");
+        QTRY_VERIFY(zone->count() > 0);
+        control<QLineEdit>(w, "edtAkunNama")->setText(kDisplay);
+        auto* role = control<QComboBox>(w, "cmbAkunPeran");
+        role->setCurrentIndex(role->findText(QStringLiteral("Layar")));
+        QCOMPARE(role->currentData().toString(), QStringLiteral("layar"));
+        QCOMPARE(control<QLineEdit>(w, "edtAkunHost")->text(), QStringLiteral("%"));
+        QVERIFY(!control<QCheckBox>(w, "chkAkunSemua")->isChecked());
+        for (int i = 0; i < zone->count(); ++i) {
+            const bool mine = zone->item(i)->data(Qt::UserRole).toString() == m_admin->tenant('A');
+            zone->item(i)->setCheckState(mine ? Qt::Checked : Qt::Unchecked);
+        }
+        BoxRecorder boxes;
+        QTest::mouseClick(control<QPushButton>(w, "btnAkunBuat"), Qt::LeftButton);
+        QTRY_VERIFY(secretDialog(w) != nullptr);
+        QDialog* dialog = secretDialog(w);
+        const QString lines = control<QPlainTextEdit>(*dialog, "txtKonfigurasiAkun")->toPlainText();
+        const ConnectionSettings server = m_admin->settings();
+        QVERIFY2(lines.contains(QStringLiteral("[connections]\nserver=%1\nport=%2\nuser=%3\n")
+                                    .arg(server.server, server.port, kDisplay)),
+                 qPrintable(lines));
+        QVERIFY2(lines.contains(QStringLiteral("[layar]\ntenant=") + m_admin->tenant('A') +
+                                QLatin1Char('\n')),
+                 qPrintable(lines));
+        QCOMPARE(iniValue(lines, QStringLiteral("database")), server.database);
+        QVERIFY(lines.contains(QStringLiteral("/etc/layarantrian/configuration.ini")));
+        const QString password = iniValue(lines, QStringLiteral("password"));
+        QCOMPARE(password.size(), 24);
+        QTest::mouseClick(control<QPushButton>(*dialog, "btnSalin"), Qt::LeftButton);
+        QCOMPARE(QGuiApplication::clipboard()->text(), lines);
+        QGuiApplication::clipboard()->clear();
+        QCOMPARE(boxes.texts(), QString());
+
+        const QString both = m_admin->tenant('A') + QLatin1Char(',') + m_admin->tenant('B');
+        {
+            SqlSession display = SqlSession::tcp(kDisplay, password);
+            QVERIFY2(display.connected(), qPrintable(display.connectError()));
+            QStringList seen;
+            for (const QStringList& row :
+                 display.call(QStringLiteral("layar_tunggu"), {both}).rows) {
+                seen << row.at(0);
+            }
+            QCOMPARE(seen, QStringList{m_admin->tenant('A')});
+        }
+
+        const QPointer<QDialog> shown(dialog);
+        QTest::mouseClick(control<QPushButton>(*dialog, "btnTutup"), Qt::LeftButton);
+        QTRY_VERIFY(shown.isNull());
+        auto* table = control<QTableWidget>(w, "tblAkun");
+        QTRY_VERIFY(rowOf(table, kDisplay) >= 0);
+        QCOMPARE(table->item(rowOf(table, kDisplay), 2)->text(), QStringLiteral("Layar"));
+        QCOMPARE(table->item(rowOf(table, kDisplay), 3)->text(), m_admin->tenant('A'));
+        for (int r = 0; r < table->rowCount(); ++r) {
+            for (int c = 0; c < table->columnCount(); ++c) {
+                QVERIFY(!table->item(r, c)->text().contains(password));
+            }
+        }
+
+        pressFor(w, table, kDisplay, "btnAkunHapus");
+        QTRY_VERIFY(confirmation(w) != nullptr);
+        QTest::mouseClick(control<QPushButton>(*confirmation(w), "btnYa"), Qt::LeftButton);
+        QTRY_COMPARE(rowOf(table, kDisplay), -1);
+        QVERIFY(!SqlSession::tcp(kDisplay, password).connected());
+        QCOMPARE(boxes.texts(), QString());
+    }
+
+    // Quotes, backquotes and a statement: refused where the service allows only plain names (a
+    // tenant's id, an account's name or host), with its message and nothing made; stored as
+    // typed where free text is allowed (a tenant's name).
+    void hostileNames_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("refusal");
+        const QString statement = QStringLiteral("'; DROP TABLE tenant;--");
+        QTest::newRow("tenant name") << "tenant name"
+                                     << "Layanan `O'Brien\\\"" << QString();
+        QTest::newRow("tenant name statement") << "tenant name" << statement << QString();
+        QTest::newRow("tenant id") << "tenant id"
+                                   << "x'@'%"
+                                   << "Kode layanan: 1";
+        QTest::newRow("account name") << "account name"
+                                      << "a`b"
+                                      << "Nama akun: 1";
+        QTest::newRow("account name statement") << "account name"
+                                                << "'; DROP USER root;--"
+                                                << "Nama akun: 1";
+        QTest::newRow("account host") << "account host"
+                                      << "x'@'%"
+                                      << "Alamat komputer";
+    }
+
+    void hostileNames() {
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(QString, refusal);
+        KelolaWindow w(m_adminFolder->path());
+        w.show();
+        QTRY_COMPARE(tabTitles(w), kTabs);
+        QTRY_VERIFY(rowOf(control<QTableWidget>(w, "tblLayanan"), m_admin->tenant('A')) >= 0);
+        const QString before = ownAccounts();
+        BoxRecorder boxes;
+        if (field.startsWith(QStringLiteral("tenant"))) {
+            const bool name = field == u"tenant name";
+            fillTenant(w, name ? QStringLiteral("ADWH") : text,
+                       name ? text : QStringLiteral("Layanan Uji"), QString());
+            QTest::mouseClick(control<QPushButton>(w, "btnLayananTambah"), Qt::LeftButton);
+        } else {
+            const bool host = field == u"account host";
+            control<QLineEdit>(w, "edtAkunNama")->setText(host ? QStringLiteral("adwhost") : text);
+            control<QLineEdit>(w, "edtAkunHost")->setText(host ? text : QStringLiteral("%"));
+            control<QCheckBox>(w, "chkAkunSemua")->setChecked(true);
+            QTest::mouseClick(control<QPushButton>(w, "btnAkunBuat"), Qt::LeftButton);
+        }
+        if (refusal.isEmpty()) {
+            auto* table = control<QTableWidget>(w, "tblLayanan");
+            QTRY_VERIFY(rowOf(table, QStringLiteral("ADWH")) >= 0);
+            QCOMPARE(table->item(rowOf(table, QStringLiteral("ADWH")), 1)->text(), text);
+            QCOMPARE(m_admin->root().value(
+                         QStringLiteral("SELECT tenant_nama FROM tenant WHERE tenant_id = 'ADWH'")),
+                     text);
+            QCOMPARE(boxes.texts(), QString());
+            m_admin->root().exec(QStringLiteral("DELETE FROM tenant WHERE tenant_id = 'ADWH'"));
+        } else {
+            QTRY_COMPARE(boxes.count(), 1);
+            QVERIFY2(boxes.texts().contains(refusal), qPrintable(boxes.texts()));
+            QVERIFY(secretDialog(w) == nullptr);
+        }
+        QCOMPARE(ownAccounts(), before);
+    }
+
 private:
+    // The server's accounts and the administration's own record of the ones it made.
+    QString ownAccounts() {
+        QString all;
+        for (const char* sql :
+             {"SELECT User, Host FROM mysql.global_priv ORDER BY 1, 2",
+              "SELECT * FROM desk_account_made ORDER BY 1",
+              "SELECT * FROM tenant WHERE tenant_id NOT LIKE 'ADWH' ORDER BY 1"}) {
+            for (const QStringList& r : m_admin->root().query(QString::fromLatin1(sql))) {
+                all += r.join(QLatin1Char('|')) + QLatin1Char('\n');
+            }
+        }
+        return all;
+    }
+
     QString ownOperators() {
         QString all;
         for (const QStringList& r :
@@ -185,7 +585,11 @@ private:
 
     void removeOwnRows() {
         m_admin->root().exec(QStringLiteral(
-            "DELETE FROM user_account WHERE user_name LIKE 'adw%' OR tenant_id LIKE 'ADW_'"));
+            "DELETE FROM user_account WHERE user_name LIKE 'adw%' OR tenant_id LIKE 'ADW_';"
+            "DELETE FROM desk_account_made WHERE db_user LIKE 'adw%';"
+            "DELETE FROM desk_account_tenant WHERE db_user LIKE 'adw%';"
+            "DELETE FROM tenant WHERE tenant_id IN ('ADWK', 'ADWH', 'ADWZ');"
+            "DROP USER IF EXISTS adwkios@'%', adwlayar@'%', adwhost@'%'"));
     }
 
     std::unique_ptr<ReportHall> m_admin;
