@@ -62,7 +62,8 @@ AccountTab::AccountTab(const ConnectionSettings& server, QWidget* parent)
     m_host = new QLineEdit(QStringLiteral("%"));
     m_host->setObjectName(QStringLiteral("edtAkunHost"));
     m_host->setMaxLength(60);
-    m_host->setToolTip(QStringLiteral("%: dari komputer mana pun; 192.168.10.%: dari jaringan itu"));
+    m_host->setToolTip(
+        QStringLiteral("%: dari komputer mana pun; 192.168.10.%: dari jaringan itu"));
     m_every = new QCheckBox(QStringLiteral("Semua layanan"));
     m_every->setObjectName(QStringLiteral("chkAkunSemua"));
     m_zone = new QListWidget;
@@ -163,7 +164,7 @@ void AccountTab::showZone() {
     for (int i = 0; i < m_zone->count(); ++i) {
         QListWidgetItem* item = m_zone->item(i);
         item->setCheckState(ids.contains(item->data(Qt::UserRole).toString()) ? Qt::Checked
-                                                                               : Qt::Unchecked);
+                                                                              : Qt::Unchecked);
     }
 }
 
@@ -201,10 +202,10 @@ void AccountTab::requestDrop() {
         return;
     }
     const QString user = a->user;
-    confirm(this,
-            QStringLiteral("Hapus akun %1? Program yang memakainya tidak dapat masuk lagi.")
-                .arg(user),
-            [this, user] { emit dropRequested(user); });
+    confirm(
+        this,
+        QStringLiteral("Hapus akun %1? Program yang memakainya tidak dapat masuk lagi.").arg(user),
+        [this, user] { emit dropRequested(user); });
 }
 
 // The zone of the account the password is for: as asked for a new account, as listed for one
@@ -225,8 +226,8 @@ void AccountTab::showSecret(const AccountSecret& secret) {
         }
         zoneIds = ids.join(QLatin1Char(','));
     }
-    auto* dialog = new AccountSecretDialog(
-        secret.user + QLatin1Char('@') + secret.host,
-        AccountText::configuration(secret, zoneIds, m_server), this);
+    auto* dialog =
+        new AccountSecretDialog(secret.user + QLatin1Char('@') + secret.host,
+                                AccountText::configuration(secret, zoneIds, m_server), this);
     dialog->open();
 }

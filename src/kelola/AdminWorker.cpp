@@ -54,13 +54,15 @@ void AdminWorker::start() {
 
 template <typename Action>
 void AdminWorker::act(Action action) {
+    bool told = false;
     try {
         QueueOperation op(db().client());
         action(*op.operator->());
     } catch (const std::exception& e) {
         emit refused(errorMessage(e));
+        told = true;
     }
-    reload();
+    reload(told);
 }
 
 void AdminWorker::addOperator(const AdminOperator& op, const QString& password) {
@@ -121,7 +123,8 @@ void AdminWorker::showSecret(const AccountSecret& secret) {
     emit secretDrawn(secret);
 }
 
-void AdminWorker::reload() {
+// A failure is told once: not again when the action before has just told one.
+void AdminWorker::reload(bool quiet) {
     try {
         QueueOperation op(db().client());
         emit tenantsLoaded(op->adminTenants());
@@ -129,6 +132,8 @@ void AdminWorker::reload() {
         emit accountsLoaded(op->adminAccounts());
         emit historyLoaded(op->adminHistory());
     } catch (const std::exception& e) {
-        emit refused(errorMessage(e));
+        if (!quiet) {
+            emit refused(errorMessage(e));
+        }
     }
 }

@@ -53,10 +53,10 @@ signals:
 private:
     QueueConnection& db();
     // Runs the action on one operation; a refusal is told by its message. The lists are read
-    // again either way.
+    // again either way (a failure to read them told only when the action succeeded).
     template <typename Action>
     void act(Action action);
-    void reload();
+    void reload(bool quiet);
     void showSecret(const AccountSecret& secret);
 
     QString m_library;

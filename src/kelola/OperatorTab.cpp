@@ -145,7 +145,14 @@ void OperatorTab::fillForm() {
     }
     m_user->setText(op->userName);
     m_name->setText(op->fullName);
-    m_tenant->setCurrentIndex(std::max(0, m_tenant->findData(op->tenantId)));
+    // A tenant out of service is not offered, but an operator of one keeps it unless another
+    // is chosen: offered for this operator until the list is read again.
+    if (m_tenant->findData(op->tenantId) < 0) {
+        m_tenant->addItem(
+            op->tenantId + QStringLiteral(" - ") + op->tenantName + QStringLiteral(" (berhenti)"),
+            op->tenantId);
+    }
+    m_tenant->setCurrentIndex(m_tenant->findData(op->tenantId));
     m_loket->setText(op->loket);
 }
 

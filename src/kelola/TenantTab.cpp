@@ -32,10 +32,10 @@ TenantTab::TenantTab(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
     m_table = new QTableWidget(0, 7);
     m_table->setObjectName(QStringLiteral("tblLayanan"));
-    m_table->setHorizontalHeaderLabels(
-        {QStringLiteral("Kode"), QStringLiteral("Nama"), QStringLiteral("Nama singkat"),
-         QStringLiteral("Huruf"), QStringLiteral("Standar (menit)"), QStringLiteral("Status"),
-         QStringLiteral("Petugas aktif")});
+    m_table->setHorizontalHeaderLabels({QStringLiteral("Kode"), QStringLiteral("Nama"),
+                                        QStringLiteral("Nama singkat"), QStringLiteral("Huruf"),
+                                        QStringLiteral("Standar (menit)"), QStringLiteral("Status"),
+                                        QStringLiteral("Petugas aktif")});
     m_table->verticalHeader()->hide();
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -82,11 +82,13 @@ void TenantTab::showTenants(const QList<AdminTenant>& tenants) {
     m_table->setRowCount(static_cast<int>(tenants.size()));
     for (int r = 0; r < tenants.size(); ++r) {
         const AdminTenant& t = tenants.at(r);
-        const QStringList cells{
-            t.id,       t.name,
-            t.shortName, t.letter,
-            t.standard, t.active ? QStringLiteral("Melayani") : QStringLiteral("Berhenti"),
-            QString::number(t.operators)};
+        const QStringList cells{t.id,
+                                t.name,
+                                t.shortName,
+                                t.letter,
+                                t.standard,
+                                t.active ? QStringLiteral("Melayani") : QStringLiteral("Berhenti"),
+                                QString::number(t.operators)};
         for (int c = 0; c < cells.size(); ++c) {
             m_table->setItem(r, c, new QTableWidgetItem(cells.at(c)));
         }
@@ -103,7 +105,7 @@ AdminTenant TenantTab::typed() const {
     t.name = m_name->text().trimmed();
     t.shortName = m_shortName->text().trimmed();
     t.urusan = m_urusan->text().trimmed();
-    t.letter = m_letter->text().trimmed();
+    t.letter = m_letter->text().trimmed().toUpper();
     t.standard = m_standard->text().trimmed();
     return t;
 }
@@ -149,11 +151,11 @@ void TenantTab::requestToggle() {
     }
     const QString id = t->id;
     const bool active = !t->active;
-    const QString text =
-        active ? QStringLiteral("Layani lagi \"%1\" (%2)?").arg(t->name, id)
-               : QStringLiteral("Hentikan layanan \"%1\" (%2)? Kios dan layar tidak lagi "
-                                "menampilkannya dan tiket baru tidak dapat diambil. Tiket, "
-                                "petugas dan akunnya tetap ada.")
-                     .arg(t->name, id);
+    const QString text = active ? QStringLiteral("Layani lagi \"%1\" (%2)?").arg(t->name, id)
+                                : QStringLiteral(
+                                      "Hentikan layanan \"%1\" (%2)? Kios dan layar tidak lagi "
+                                      "menampilkannya dan tiket baru tidak dapat diambil. Tiket, "
+                                      "petugas dan akunnya tetap ada.")
+                                      .arg(t->name, id);
     confirm(this, text, [this, id, active] { emit activeRequested(id, active); });
 }

@@ -340,7 +340,8 @@ private slots:
     // Added and changed in "Layanan": listed as typed, offered to the operators and the
     // report, and to a kiosk whose zone has it. Taken out of service after the confirmation
     // (refused, nothing happens): the kiosk's next list and the operators' choice leave it out,
-    // the report still offers it (its tickets stay); back in service, the kiosk lists it again.
+    // the report still offers it (its tickets stay), and its operator keeps it when moved to
+    // another counter; back in service, the kiosk lists it again.
     void tenantOutOfServiceLeavesTheKiosk() {
         KelolaWindow w(m_adminFolder->path());
         w.show();
@@ -403,6 +404,12 @@ private slots:
         QTest::qWait(200);
         QCOMPARE(rowText().at(5), QStringLiteral("Melayani"));
 
+        const QString kioskOperator = QStringLiteral("adwkpetugas");
+        auto* operators = control<QTableWidget>(w, "tblPetugas");
+        addOperator(w, kioskOperator, kTenant);
+        QTRY_VERIFY(rowOf(operators, kioskOperator) >= 0);
+        QTRY_COMPARE(rowText().at(6), QStringLiteral("1"));
+
         QTest::mouseClick(control<QPushButton>(w, "btnLayananAktif"), Qt::LeftButton);
         QTRY_VERIFY(confirmation(w) != nullptr);
         QTest::mouseClick(control<QPushButton>(*confirmation(w), "btnYa"), Qt::LeftButton);
@@ -410,6 +417,15 @@ private slots:
         QCOMPARE(kioskTenants(zone), QStringList{m_admin->tenant('A')});
         QCOMPARE(operatorChoice->findData(kTenant), -1);
         QVERIFY(reportChoice->findData(kTenant) >= 0);
+
+        // Its operator moved to another counter keeps the tenant, which is not offered.
+        operators->setCurrentCell(rowOf(operators, kioskOperator), 0);
+        control<QLineEdit>(w, "edtPetugasLoket")->setText(QStringLiteral("6"));
+        QTest::mouseClick(control<QPushButton>(w, "btnPetugasUbah"), Qt::LeftButton);
+        QTRY_COMPARE(operators->item(rowOf(operators, kioskOperator), 3)->text(),
+                     QStringLiteral("6"));
+        QCOMPARE(operators->item(rowOf(operators, kioskOperator), 2)->text(),
+                 kTenant + QStringLiteral(" - Layanan Kios Baru"));
 
         table->setCurrentCell(rowOf(table, kTenant), 0);
         QTest::mouseClick(control<QPushButton>(w, "btnLayananAktif"), Qt::LeftButton);
