@@ -574,6 +574,47 @@ private slots:
         QCOMPARE(ownAccounts(), before);
     }
 
+    // The guide's pictures, saved only when ADMIN_SCREENSHOT_DIR names a folder: the "Layanan"
+    // and "Akun Program" tabs and the dialog of a new display account's password.
+    void screenshots() {
+        const QString dir = qEnvironmentVariable("ADMIN_SCREENSHOT_DIR");
+        if (dir.isEmpty()) {
+            QSKIP("ADMIN_SCREENSHOT_DIR not set");
+        }
+        KelolaWindow w(m_adminFolder->path());
+        w.resize(1000, 700);
+        w.show();
+        QTRY_COMPARE(tabTitles(w), kTabs);
+        auto* tenants = control<QTableWidget>(w, "tblLayanan");
+        QTRY_VERIFY(rowOf(tenants, m_admin->tenant('A')) >= 0);
+        auto* pages = control<QTabWidget>(w, "tabsKelola");
+        pages->setCurrentIndex(static_cast<int>(kTabs.indexOf(QStringLiteral("Layanan"))));
+        tenants->setCurrentCell(rowOf(tenants, m_admin->tenant('A')), 0);
+        QTest::qWait(200);
+        QVERIFY(w.grab().save(dir + QStringLiteral("/kelola-layanan.png")));
+
+        pages->setCurrentIndex(static_cast<int>(kTabs.indexOf(QStringLiteral("Akun Program"))));
+        auto* zone = control<QListWidget>(w, "lstAkunZona");
+        QTRY_VERIFY(zone->count() > 0);
+        control<QLineEdit>(w, "edtAkunNama")->setText(kDisplay);
+        auto* role = control<QComboBox>(w, "cmbAkunPeran");
+        role->setCurrentIndex(role->findData(QStringLiteral("layar")));
+        for (int i = 0; i < zone->count(); ++i) {
+            const QString id = zone->item(i)->data(Qt::UserRole).toString();
+            const bool mine = id == m_admin->tenant('A') || id == m_admin->tenant('B');
+            zone->item(i)->setCheckState(mine ? Qt::Checked : Qt::Unchecked);
+        }
+        QTest::mouseClick(control<QPushButton>(w, "btnAkunBuat"), Qt::LeftButton);
+        QTRY_VERIFY(secretDialog(w) != nullptr);
+        QTRY_VERIFY(rowOf(control<QTableWidget>(w, "tblAkun"), kDisplay) >= 0);
+        QTest::qWait(200);
+        QVERIFY(secretDialog(w)->grab().save(dir + QStringLiteral("/kelola-sandi-akun.png")));
+        QTest::mouseClick(control<QPushButton>(*secretDialog(w), "btnTutup"), Qt::LeftButton);
+        QTRY_VERIFY(secretDialog(w) == nullptr);
+        QTest::qWait(200);
+        QVERIFY(w.grab().save(dir + QStringLiteral("/kelola-akun.png")));
+    }
+
 private:
     // The server's accounts and the administration's own record of the ones it made.
     QString ownAccounts() {
