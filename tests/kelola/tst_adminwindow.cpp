@@ -142,6 +142,18 @@ QStringList kioskTenants(const QString& ids) {
     return out;
 }
 
+// The tenants ADWA and ADWB as the display account sees them (layar_tunggu); none when it
+// cannot sign in.
+QStringList displayTenants(const QString& password) {
+    SqlSession display = SqlSession::tcp(kDisplay, password);
+    QStringList out;
+    for (const QStringList& row :
+         display.call(QStringLiteral("layar_tunggu"), {QStringLiteral("ADWA,ADWB")}).rows) {
+        out << row.at(0);
+    }
+    return out;
+}
+
 // The value of `key=` in configuration lines.
 QString iniValue(const QString& lines, const QString& key) {
     for (const QString& line : lines.split(QLatin1Char('\n'))) {
@@ -438,8 +450,9 @@ private slots:
 
     // A display's account made for tenant A: the dialog shows the lines of the display's
     // configuration once, with its zone; with that password the account sees tenant A alone.
-    // Closed, the dialog is gone with its text; the account listed with its zone; removed after
-    // the confirmation, it no longer signs in.
+    // Closed, the dialog is gone with its text; the account listed with its zone, which is
+    // then changed; a new password replaces the old; removed after the confirmation, it no
+    // longer signs in.
     void displayAccountSeesItsZoneOnly() {
         KelolaWindow w(m_adminFolder->path());
         w.show();
@@ -477,17 +490,7 @@ private slots:
         QGuiApplication::clipboard()->clear();
         QCOMPARE(boxes.texts(), QString());
 
-        const QString both = m_admin->tenant('A') + QLatin1Char(',') + m_admin->tenant('B');
-        {
-            SqlSession display = SqlSession::tcp(kDisplay, password);
-            QVERIFY2(display.connected(), qPrintable(display.connectError()));
-            QStringList seen;
-            for (const QStringList& row :
-                 display.call(QStringLiteral("layar_tunggu"), {both}).rows) {
-                seen << row.at(0);
-            }
-            QCOMPARE(seen, QStringList{m_admin->tenant('A')});
-        }
+        QCOMPARE(displayTenants(password), QStringList{m_admin->tenant('A')});
 
         const QPointer<QDialog> shown(dialog);
         QTest::mouseClick(control<QPushButton>(*dialog, "btnTutup"), Qt::LeftButton);
@@ -502,11 +505,37 @@ private slots:
             }
         }
 
+        // Its zone changed to tenant B; then a new password, shown in the dialog again with
+        // the new zone: the old one no longer signs in.
+        table->setCurrentCell(rowOf(table, kDisplay), 0);
+        for (int i = 0; i < zone->count(); ++i) {
+            const bool mine = zone->item(i)->data(Qt::UserRole).toString() == m_admin->tenant('B');
+            zone->item(i)->setCheckState(mine ? Qt::Checked : Qt::Unchecked);
+        }
+        QTest::mouseClick(control<QPushButton>(w, "btnAkunZona"), Qt::LeftButton);
+        QTRY_COMPARE(table->item(rowOf(table, kDisplay), 3)->text(), m_admin->tenant('B'));
+        QCOMPARE(displayTenants(password), QStringList{m_admin->tenant('B')});
+        pressFor(w, table, kDisplay, "btnAkunSandi");
+        QTRY_VERIFY(confirmation(w) != nullptr);
+        QTest::mouseClick(control<QPushButton>(*confirmation(w), "btnYa"), Qt::LeftButton);
+        QTRY_VERIFY(secretDialog(w) != nullptr);
+        const QString redrawn =
+            control<QPlainTextEdit>(*secretDialog(w), "txtKonfigurasiAkun")->toPlainText();
+        QVERIFY2(redrawn.contains(QStringLiteral("[layar]\ntenant=") + m_admin->tenant('B')),
+                 qPrintable(redrawn));
+        const QString newPassword = iniValue(redrawn, QStringLiteral("password"));
+        QCOMPARE(newPassword.size(), 24);
+        QVERIFY(newPassword != password);
+        QVERIFY(!SqlSession::tcp(kDisplay, password).connected());
+        QCOMPARE(displayTenants(newPassword), QStringList{m_admin->tenant('B')});
+        QTest::mouseClick(control<QPushButton>(*secretDialog(w), "btnTutup"), Qt::LeftButton);
+        QTRY_VERIFY(secretDialog(w) == nullptr);
+
         pressFor(w, table, kDisplay, "btnAkunHapus");
         QTRY_VERIFY(confirmation(w) != nullptr);
         QTest::mouseClick(control<QPushButton>(*confirmation(w), "btnYa"), Qt::LeftButton);
         QTRY_COMPARE(rowOf(table, kDisplay), -1);
-        QVERIFY(!SqlSession::tcp(kDisplay, password).connected());
+        QVERIFY(!SqlSession::tcp(kDisplay, newPassword).connected());
         QCOMPARE(boxes.texts(), QString());
     }
 
