@@ -31,6 +31,11 @@ QColor dim(const QColor& c) {
     return QColor::fromRgbF(c.redF() * 0.7f, c.greenF() * 0.7f, c.blueF() * 0.7f);
 }
 
+// A share of the window's height in pixels.
+int pixels(int height, double share) {
+    return static_cast<int>(height * share + 0.5);
+}
+
 QFont sized(QFont f, int px, bool bold = true) {
     f.setPixelSize(std::max(1, px));
     f.setBold(bold);
@@ -259,7 +264,7 @@ void LayarWindow::fitLatest() {
               : QString());
     // The number as large as its share of the height, unless its letters would run past
     // the panel.
-    setPixelHeight(m_ticket, static_cast<int>(height() * kTicketShare + 0.5));
+    setPixelHeight(m_ticket, pixels(height(), kTicketShare));
     const int needed = m_ticket->fontMetrics().horizontalAdvance(m_ticket->text());
     if (needed > m_ticket->width()) {
         setPixelHeight(m_ticket, m_ticket->font().pixelSize() * m_ticket->width() / needed);
@@ -402,7 +407,7 @@ void LayarWindow::resizeEvent(QResizeEvent* event) {
 void LayarWindow::layOut() {
     const int w = width();
     const int h = height();
-    const auto px = [h](double share) { return static_cast<int>(h * share + 0.5); };
+    const auto px = [h](double share) { return pixels(h, share); };
     const int margin = px(0.02);
 
     // The header: office on the left, date and clock on the right; the office's name gives way
@@ -459,8 +464,8 @@ void LayarWindow::layOutHistory(int left, int top, int width, int height) {
     if (m_rows.isEmpty()) {
         return;
     }
-    const int largest = static_cast<int>(this->height() * kRowShare + 0.5);
-    const int smallest = static_cast<int>(this->height() * kMinTextShare + 0.5);
+    const int largest = pixels(this->height(), kRowShare);
+    const int smallest = pixels(this->height(), kMinTextShare);
     // One size for the whole list: the largest at which every row's counter and tenant's
     // short name fit, never below the minimum; what still does not fit is shortened.
     QFont font = sized(m_rows.first().loket->font(), largest);
@@ -510,8 +515,8 @@ void LayarWindow::layOutWaiting(int width, int height) {
     if (n == 0) {
         return;
     }
-    const int largest = static_cast<int>(this->height() * kRowShare + 0.5);
-    const int smallest = static_cast<int>(this->height() * kMinTextShare + 0.5);
+    const int largest = pixels(this->height(), kRowShare);
+    const int smallest = pixels(this->height(), kMinTextShare);
     // Every tenant at one size: on one line at the largest size at which every short name
     // fits, else on two lines, never below the minimum.
     QFont font = sized(m_waiting.first()->font(), largest);
