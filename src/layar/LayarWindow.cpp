@@ -421,6 +421,11 @@ void LayarWindow::layOut() {
     m_date->setGeometry(w - margin - clockWidth, margin, clockWidth, px(0.045));
     m_clock->setGeometry(w - margin - clockWidth, margin + px(0.045), clockWidth, px(0.06));
     m_office->setGeometry(margin, margin, w - 3 * margin - clockWidth, px(0.10));
+    // A long name down to the minimum size, then shortened.
+    while (m_office->font().pixelSize() > px(kMinTextShare) &&
+           m_office->fontMetrics().horizontalAdvance(m_settings.officeName) > m_office->width()) {
+        setPixelHeight(m_office, m_office->font().pixelSize() - 1);
+    }
     setElidedText(m_office, m_settings.officeName);
     setPixelHeight(m_mark, px(kMarkShare));
     m_mark->adjustSize();
