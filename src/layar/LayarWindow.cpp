@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QResizeEvent>
 #include <algorithm>
+#include <functional>
 
 #include "platform/language/IndonesianDate.h"
 #include "platform/widgets/LedDisplay.h"
@@ -12,15 +13,15 @@ namespace {
 
 // Heights as shares of the window's height.
 constexpr double kOfficeShare = 0.045;
-constexpr double kDateShare = 0.035;
+constexpr double kDateShare = LayarWindow::kMinTextShare;
 constexpr double kClockShare = 0.05;
 constexpr double kTitleShare = 0.05;
 constexpr double kTicketShare = 0.28;
 constexpr double kLoketShare = 0.10;
 constexpr double kTenantShare = 0.045;
 constexpr double kRowShare = 0.042;
-constexpr double kMarkShare = 0.03;
-constexpr double kErrorShare = 0.03;
+constexpr double kMarkShare = LayarWindow::kMinTextShare;
+constexpr double kErrorShare = LayarWindow::kMinTextShare;
 
 // Characters of the running text the sign shows at once.
 constexpr int kSignWidth = 48;
@@ -30,27 +31,93 @@ QColor dim(const QColor& c) {
     return QColor::fromRgbF(c.redF() * 0.7f, c.greenF() * 0.7f, c.blueF() * 0.7f);
 }
 
-void setPixelHeight(QWidget* w, int px, bool bold = true) {
-    QFont f = w->font();
-    f.setPixelSize(std::max(1, px));
-    f.setBold(bold);
-    w->setFont(f);
+// A share of the window's height in pixels.
+int pixels(int height, double share) {
+    return static_cast<int>(height * share + 0.5);
 }
 
-// As setPixelHeight, smaller where the label's text would not fit its width.
-void fitPixelHeight(QLabel* l, int px, bool bold = true) {
-    setPixelHeight(l, px, bold);
-    const int room = l->width() - 2;
-    const int needed = l->fontMetrics().horizontalAdvance(l->text());
-    if (needed > room && room > 0) {
-        setPixelHeight(l, px * room / needed, bold);
-    }
+QFont sized(QFont f, int px, bool bold = true) {
+    f.setPixelSize(std::max(1, px));
+    f.setBold(bold);
+    return f;
+}
+
+void setPixelHeight(QWidget* w, int px, bool bold = true) {
+    w->setFont(sized(w->font(), px, bold));
 }
 
 // Gives the label a text that screen readers read as it is shown.
 void setText(QLabel* l, const QString& text) {
     l->setText(text);
     l->setAccessibleName(text);
+}
+
+// `text`, shortened with an ellipsis where it is wider than the label.
+void setElidedText(QLabel* l, const QString& text) {
+    setText(l, l->fontMetrics().elidedText(text, Qt::ElideRight, l->width()));
+}
+
+// The tenant's short name for screens, its id where it has none.
+QString screenName(const ZoneTenant& t) {
+    return t.shortName.isEmpty() ? t.id : t.shortName;
+}
+
+// The text `format` makes of the tenant's name that fits `width` pixels: with its full name,
+// else with its short name, shortened with an ellipsis if need be.
+QString fittingText(const ZoneTenant& t, const QFontMetrics& m, int width,
+                    const std::function<QString(const QString&)>& format) {
+    const QString full = format(t.name);
+    if (m.horizontalAdvance(full) <= width) {
+        return full;
+    }
+    const int room = width - m.horizontalAdvance(format(QString()));
+    return format(m.elidedText(screenName(t), Qt::ElideRight, std::max(0, room)));
+}
+
+// The columns of the last calls at one font size: the number, the counter and its tenant,
+// and the time, whose place the recall mark takes on a recall's row.
+struct HistoryColumns {
+    int ticket = 0;
+    int gap = 0;
+    int time = 0;
+    int loket = 0;
+
+    HistoryColumns(const QFontMetrics& m, const QList<CallEvent>& calls, int width) {
+        ticket = m.horizontalAdvance(QStringLiteral("A 888"));
+        for (const CallEvent& c : calls) {
+            ticket = std::max(ticket, m.horizontalAdvance(c.ticketText()));
+        }
+        gap = m.horizontalAdvance(QLatin1Char(' '));
+        time = std::max(m.horizontalAdvance(QStringLiteral("88:88")),
+                        m.horizontalAdvance(kRecallMark) + m.height() / 4);
+        loket = width - ticket - time - 2 * gap;
+    }
+
+    static inline const QString kRecallMark = QStringLiteral("ULANG");
+};
+
+QString loketLead(const CallEvent& call) {
+    return QStringLiteral("Loket %1").arg(call.loket);
+}
+
+// Rows of the waiting band, each tenant's text "NAME  12 menunggu".
+QString waitingCount(const ZoneTenant& t) {
+    return QStringLiteral("  %1 menunggu").arg(t.waiting);
+}
+
+// The widest date the header shows at this size, so that the office's name never runs
+// under it, whatever the day.
+int widestDate(const QFontMetrics& m) {
+    int widest = 0;
+    for (int day = 0; day < 7; ++day) {
+        widest = std::max(
+            widest, m.horizontalAdvance(IndonesianDate::longDate(QDate(2026, 9, 21).addDays(day))));
+    }
+    for (int month = 1; month <= 12; ++month) {
+        widest =
+            std::max(widest, m.horizontalAdvance(IndonesianDate::longDate(QDate(2026, month, 28))));
+    }
+    return widest;
 }
 
 }  // namespace
@@ -87,6 +154,10 @@ LayarWindow::LayarWindow(const LayarSettings& settings, QWidget* parent)
                        label(this, Qt::AlignLeft | Qt::AlignVCenter, settings.text),
                        label(this, Qt::AlignRight | Qt::AlignVCenter, dim(settings.text)),
                        label(this, Qt::AlignCenter, settings.background)});
+        m_rows.last().ticket->setObjectName(QStringLiteral("historyTicket"));
+        m_rows.last().loket->setObjectName(QStringLiteral("historyLoket"));
+        m_rows.last().time->setObjectName(QStringLiteral("historyTime"));
+        m_rows.last().recall->setObjectName(QStringLiteral("historyRecall"));
         m_rows.last().recall->setStyleSheet(
             QStringLiteral("background:%1; border-radius:4px;").arg(settings.number.name()));
         m_rows.last().recall->hide();
@@ -177,13 +248,27 @@ void LayarWindow::showLatest(const CallEvent& call) {
             call.recall ? QStringLiteral("PANGGILAN ULANG") : QStringLiteral("NOMOR ANTRIAN"));
     setText(m_ticket, call.ticketText());
     setText(m_loket, QStringLiteral("LOKET %1").arg(call.loket));
-    setText(m_tenant, tenantName(call.tenantId));
-    const QString spoken =
-        QStringList{m_callTitle->text(), m_ticket->text(), m_loket->text(), m_tenant->text()}
-            .join(QLatin1Char(' '))
-            .trimmed();
+    fitLatest();
+    const QString spoken = QStringList{m_callTitle->text(), m_ticket->text(), m_loket->text(),
+                                       tenantName(call.tenantId)}
+                               .join(QLatin1Char(' '))
+                               .trimmed();
     // Sends the name change to assistive technology, which announces the new call.
     m_callPanel->setAccessibleName(spoken);
+}
+
+void LayarWindow::fitLatest() {
+    const ZoneTenant* t = m_latest ? namedTenant(m_latest->tenantId) : nullptr;
+    setText(m_tenant,
+            t ? fittingText(*t, m_tenant->fontMetrics(), m_tenant->width(), std::identity())
+              : QString());
+    // The number as large as its share of the height, unless its letters would run past
+    // the panel.
+    setPixelHeight(m_ticket, pixels(height(), kTicketShare));
+    const int needed = m_ticket->fontMetrics().horizontalAdvance(m_ticket->text());
+    if (needed > m_ticket->width()) {
+        setPixelHeight(m_ticket, m_ticket->font().pixelSize() * m_ticket->width() / needed);
+    }
 }
 
 void LayarWindow::blinkStep() {
@@ -197,14 +282,18 @@ void LayarWindow::blinkStep() {
     }
 }
 
-QString LayarWindow::loketText(const CallEvent& call) const {
-    const QString loket = QStringLiteral("Loket %1").arg(call.loket);
-    const QString tenant = tenantName(call.tenantId);
-    return tenant.isEmpty() ? loket : loket + QLatin1Char(' ') + tenant;
+const ZoneTenant* LayarWindow::namedTenant(const QString& tenantId) const {
+    if (m_tenants.size() < 2) {
+        return nullptr;
+    }
+    const auto t = std::find_if(m_tenants.begin(), m_tenants.end(),
+                                [&tenantId](const ZoneTenant& z) { return z.id == tenantId; });
+    return t == m_tenants.end() ? nullptr : &*t;
 }
 
 QString LayarWindow::tenantName(const QString& tenantId) const {
-    return m_tenantNames.size() > 1 ? m_tenantNames.value(tenantId) : QString();
+    const ZoneTenant* t = namedTenant(tenantId);
+    return t ? t->name : QString();
 }
 
 void LayarWindow::fillHistory() {
@@ -213,9 +302,9 @@ void LayarWindow::fillHistory() {
         const bool used = i < m_history.size();
         const CallEvent call = used ? m_history.at(i) : CallEvent{};
         setText(row.ticket, used ? call.ticketText() : QString());
-        setText(row.loket, used ? loketText(call) : QString());
         setText(row.time, used ? call.calledAt.toString(QStringLiteral("HH:mm")) : QString());
-        setText(row.recall, QStringLiteral("ULANG"));
+        row.time->setVisible(!call.recall);
+        setText(row.recall, HistoryColumns::kRecallMark);
         row.recall->setVisible(used && call.recall);
     }
     layOut();
@@ -225,9 +314,11 @@ QStringList LayarWindow::historyRows() const {
     QStringList rows;
     for (qsizetype i = 0; i < m_history.size(); ++i) {
         const HistoryRow& row = m_rows.at(i);
-        QStringList parts{row.ticket->text(), row.loket->text(), row.time->text()};
-        if (!row.recall->isHidden()) {
-            parts << row.recall->text();
+        QStringList parts{row.ticket->text(), row.loket->text()};
+        for (const QLabel* l : {row.time, row.recall}) {
+            if (!l->isHidden()) {
+                parts << l->text();
+            }
         }
         rows << parts.join(QStringLiteral(" | "));
     }
@@ -235,24 +326,16 @@ QStringList LayarWindow::historyRows() const {
 }
 
 void LayarWindow::setWaiting(const QList<ZoneTenant>& tenants) {
-    m_tenantNames.clear();
-    for (const ZoneTenant& t : tenants) {
-        m_tenantNames.insert(t.id, t.name);
-    }
+    m_tenants = tenants;
     while (m_waiting.size() < tenants.size()) {
         m_waiting << label(m_waitingBand, Qt::AlignCenter, m_settings.text);
+        m_waiting.last()->setObjectName(QStringLiteral("waiting"));
         m_waiting.last()->show();
     }
     while (m_waiting.size() > tenants.size()) {
         delete m_waiting.takeLast();
     }
-    for (qsizetype i = 0; i < tenants.size(); ++i) {
-        setText(
-            m_waiting.at(i),
-            QStringLiteral("%1  %2 menunggu").arg(tenants.at(i).name).arg(tenants.at(i).waiting));
-    }
     fillHistory();
-    layOut();
 }
 
 QStringList LayarWindow::waitingRows() const {
@@ -324,64 +407,159 @@ void LayarWindow::resizeEvent(QResizeEvent* event) {
 void LayarWindow::layOut() {
     const int w = width();
     const int h = height();
-    const auto px = [h](double share) { return static_cast<int>(h * share + 0.5); };
+    const auto px = [h](double share) { return pixels(h, share); };
     const int margin = px(0.02);
 
-    // The header: office on the left, date and clock on the right.
-    m_office->setGeometry(margin, margin, w * 6 / 10, px(0.10));
-    fitPixelHeight(m_office, px(kOfficeShare));
+    // The header: office on the left, date and clock on the right; the office's name gives way
+    // to the widest date.
+    setPixelHeight(m_office, px(kOfficeShare));
     setPixelHeight(m_date, px(kDateShare), false);
     setPixelHeight(m_clock, px(kClockShare));
-    m_date->setGeometry(w / 2, margin, w / 2 - margin, px(0.045));
-    m_clock->setGeometry(w / 2, margin + px(0.045), w / 2 - margin, px(0.06));
+    const int clockWidth =
+        std::max(widestDate(m_date->fontMetrics()),
+                 m_clock->fontMetrics().horizontalAdvance(QStringLiteral("88:88:88")));
+    m_date->setGeometry(w - margin - clockWidth, margin, clockWidth, px(0.045));
+    m_clock->setGeometry(w - margin - clockWidth, margin + px(0.045), clockWidth, px(0.06));
+    m_office->setGeometry(margin, margin, w - 3 * margin - clockWidth, px(0.10));
+    // A long name down to the minimum size, then shortened.
+    while (m_office->font().pixelSize() > px(kMinTextShare) &&
+           m_office->fontMetrics().horizontalAdvance(m_settings.officeName) > m_office->width()) {
+        setPixelHeight(m_office, m_office->font().pixelSize() - 1);
+    }
+    setElidedText(m_office, m_settings.officeName);
     setPixelHeight(m_mark, px(kMarkShare));
     m_mark->adjustSize();
     m_mark->setGeometry(margin, px(0.125), m_mark->width() + px(0.03), px(0.045));
 
-    // The latest call: the left three fifths of the middle.
+    // The latest call: the left part of the middle.
     const int top = px(0.17);
-    const int callWidth = w * 3 / 5;
+    const int callWidth = w * 52 / 100;
     m_callPanel->setGeometry(0, top, callWidth, px(0.55));
     setPixelHeight(m_callTitle, px(kTitleShare));
-    setPixelHeight(m_ticket, px(kTicketShare));
     setPixelHeight(m_loket, px(kLoketShare));
     setPixelHeight(m_tenant, px(kTenantShare), false);
-    m_callTitle->setGeometry(0, 0, callWidth, px(0.07));
-    m_ticket->setGeometry(0, px(0.07), callWidth, px(0.31));
-    m_loket->setGeometry(0, px(0.38), callWidth, px(0.12));
-    m_tenant->setGeometry(0, px(0.50), callWidth, px(0.05));
+    // Each from where the one above ends, so that rounding never lays one over another.
+    const auto place = [&px, callWidth, margin](QLabel* l, double from, double to, int inset) {
+        l->setGeometry(inset, px(from), callWidth - 2 * inset, px(to) - px(from));
+    };
+    place(m_callTitle, 0, 0.07, 0);
+    place(m_ticket, 0.07, 0.38, margin);
+    place(m_loket, 0.38, 0.50, 0);
+    place(m_tenant, 0.50, 0.55, margin);
+    fitLatest();
 
     // The last calls on the right.
     const int left = callWidth + margin;
     const int listWidth = w - left - margin;
     setPixelHeight(m_historyTitle, px(kTitleShare * 0.8));
     m_historyTitle->setGeometry(left, top, listWidth, px(0.06));
-    const int rowHeight = px(0.49) / std::max<qsizetype>(1, m_rows.size());
-    for (qsizetype i = 0; i < m_rows.size(); ++i) {
-        const HistoryRow& row = m_rows.at(i);
-        const int y = top + px(0.065) + static_cast<int>(i) * rowHeight;
-        row.ticket->setGeometry(left, y, listWidth * 24 / 100, rowHeight);
-        row.loket->setGeometry(left + listWidth * 24 / 100, y, listWidth * 45 / 100, rowHeight);
-        row.recall->setGeometry(left + listWidth * 69 / 100, y + rowHeight / 6,
-                                listWidth * 13 / 100, rowHeight * 2 / 3);
-        row.time->setGeometry(left + listWidth * 82 / 100, y, listWidth * 18 / 100, rowHeight);
-        for (QLabel* l : {row.ticket, row.loket, row.time}) {
-            fitPixelHeight(l, px(kRowShare));
-        }
-        fitPixelHeight(row.recall, px(kRowShare * 0.6));
-    }
+    layOutHistory(left, top + px(0.065), listWidth, px(0.49));
 
     // What each tenant has waiting, then the running text.
     m_waitingBand->setGeometry(0, px(0.74), w, px(0.11));
-    const qsizetype n = std::max<qsizetype>(1, m_waiting.size());
-    for (qsizetype i = 0; i < m_waiting.size(); ++i) {
-        m_waiting.at(i)->setGeometry(static_cast<int>(w * i / n), 0, static_cast<int>(w / n),
-                                     px(0.11));
-        fitPixelHeight(m_waiting.at(i), px(kRowShare));
-    }
+    layOutWaiting(w, px(0.11));
     m_led->setGeometry(margin, px(0.865), w - 2 * margin, px(0.12));
 
     // A settings message covers the waiting counts and the running text, never the calls.
     setPixelHeight(m_error, px(kErrorShare));
     m_error->setGeometry(margin, px(0.74), w - 2 * margin, h - px(0.74) - margin);
+}
+
+void LayarWindow::layOutHistory(int left, int top, int width, int height) {
+    if (m_rows.isEmpty()) {
+        return;
+    }
+    const int largest = pixels(this->height(), kRowShare);
+    const int smallest = pixels(this->height(), kMinTextShare);
+    // One size for the whole list: the largest at which every row's counter and tenant's
+    // short name fit, never below the minimum; what still does not fit is shortened.
+    QFont font = sized(m_rows.first().loket->font(), largest);
+    const auto fits = [this, width](const QFontMetrics& m) {
+        const HistoryColumns columns(m, m_history, width);
+        for (const CallEvent& call : m_history) {
+            const ZoneTenant* t = namedTenant(call.tenantId);
+            const QString lead = loketLead(call);
+            const QString shortest = t ? lead + ' ' + screenName(*t) : lead;
+            if (m.horizontalAdvance(shortest) > columns.loket) {
+                return false;
+            }
+        }
+        return true;
+    };
+    for (int size = largest; size > smallest && !fits(QFontMetrics(font)); --size) {
+        font.setPixelSize(size - 1);
+    }
+    const QFontMetrics metrics(font);
+    const HistoryColumns columns(metrics, m_history, width);
+    const int rowHeight = height / static_cast<int>(m_rows.size());
+    const int timeLeft = left + width - columns.time;
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        const HistoryRow& row = m_rows.at(i);
+        const int y = top + static_cast<int>(i) * rowHeight;
+        for (QLabel* l : {row.ticket, row.loket, row.time, row.recall}) {
+            l->setFont(font);
+        }
+        row.ticket->setGeometry(left, y, columns.ticket, rowHeight);
+        row.loket->setGeometry(left + columns.ticket + columns.gap, y, columns.loket, rowHeight);
+        row.time->setGeometry(timeLeft, y, columns.time, rowHeight);
+        row.recall->setGeometry(timeLeft, y + rowHeight / 10, columns.time, rowHeight * 8 / 10);
+        if (i >= m_history.size()) {
+            setText(row.loket, QString());
+            continue;
+        }
+        const CallEvent& call = m_history.at(i);
+        const QString lead = loketLead(call);
+        const ZoneTenant* t = namedTenant(call.tenantId);
+        const auto format = [&lead](const QString& name) { return lead + ' ' + name; };
+        setElidedText(row.loket, t ? fittingText(*t, metrics, columns.loket, format) : lead);
+    }
+}
+
+void LayarWindow::layOutWaiting(int width, int height) {
+    const qsizetype n = m_waiting.size();
+    if (n == 0) {
+        return;
+    }
+    const int largest = pixels(this->height(), kRowShare);
+    const int smallest = pixels(this->height(), kMinTextShare);
+    // Every tenant at one size: on one line at the largest size at which every short name
+    // fits, else on two lines, never below the minimum.
+    QFont font = sized(m_waiting.first()->font(), largest);
+    int lines = 1;
+    const auto fits = [this, width, &lines](const QFontMetrics& m) {
+        const int cell = width / static_cast<int>((m_waiting.size() + lines - 1) / lines);
+        for (const ZoneTenant& t : m_tenants) {
+            if (m.horizontalAdvance(screenName(t) + waitingCount(t)) + m.height() > cell) {
+                return false;
+            }
+        }
+        return true;
+    };
+    const auto fitSize = [&] {
+        font.setPixelSize(largest);
+        while (font.pixelSize() > smallest && !fits(QFontMetrics(font))) {
+            font.setPixelSize(font.pixelSize() - 1);
+        }
+        return fits(QFontMetrics(font));
+    };
+    if (!fitSize() && n > 1) {
+        lines = 2;
+        fitSize();
+    }
+    const QFontMetrics metrics(font);
+    const int columns = static_cast<int>((n + lines - 1) / lines);
+    const int cell = width / columns;
+    const int lineHeight = height / lines;
+    for (qsizetype i = 0; i < n; ++i) {
+        QLabel* l = m_waiting.at(i);
+        const ZoneTenant& t = m_tenants.at(i);
+        l->setFont(font);
+        // Half a line's height clear on either side, so that neighbours' texts never touch.
+        l->setGeometry(static_cast<int>(i % columns) * cell + metrics.height() / 2,
+                       static_cast<int>(i / columns) * lineHeight, cell - metrics.height(),
+                       lineHeight);
+        const QString count = waitingCount(t);
+        setText(l, fittingText(t, metrics, l->width(),
+                               [&count](const QString& name) { return name + count; }));
+    }
 }

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <QDateTime>
-#include <QHash>
 #include <QList>
 #include <QTimer>
 #include <QWidget>
@@ -22,6 +21,12 @@ class LedDisplay;
 class LayarWindow : public QWidget {
     Q_OBJECT
 public:
+    // The smallest text the screen shows, as a share of its height: 4 % (31 px on 768 lines,
+    // 43 px on 1080). On a 55-inch screen its capitals stand about 20 mm high, some 7 minutes
+    // of arc from 10 m, above the 5 that normal sight needs. What does not fit at its size is
+    // shortened with an ellipsis, never made smaller.
+    static constexpr double kMinTextShare = 0.04;
+
     explicit LayarWindow(const LayarSettings& settings, QWidget* parent = nullptr);
 
     // A new call: it takes the latest-call place once the calls before it have held it.
@@ -30,8 +35,9 @@ public:
     // latest-call place only when no call holds or waits for it and it is the newest there.
     void listCall(const CallEvent& call);
     void setWaiting(const QList<ZoneTenant>& tenants);
-    // The tenant's name as the screen shows it under a call and the voice says it after the
-    // counter: empty in a zone of one tenant, which needs none.
+    // The tenant's full name, as the voice says it after the counter and assistive technology
+    // reads it: empty in a zone of one tenant, which needs none. The screen shows it where it
+    // fits at the text's own size, the tenant's short name elsewhere.
     QString tenantName(const QString& tenantId) const;
     // While down, a small mark tells since when the data could not be read.
     void setConnected(bool connected, const QDateTime& since = {});
@@ -71,18 +77,23 @@ private:
     QLabel* label(QWidget* parent, Qt::Alignment align, const QColor& color);
     void present(const CallEvent& call);
     void showLatest(const CallEvent& call);
+    // Fits the latest call's number and tenant to their places.
+    void fitLatest();
     void trimHistory();
     void blinkStep();
     void fillHistory();
     void scrollText();
-    QString loketText(const CallEvent& call) const;
+    // The zone's tenant of that id, whose name the screen shows; none in a zone of one.
+    const ZoneTenant* namedTenant(const QString& tenantId) const;
     void layOut();
+    void layOutHistory(int left, int top, int width, int height);
+    void layOutWaiting(int width, int height);
 
     const LayarSettings m_settings;
     CallSequencer m_sequencer;
     std::optional<CallEvent> m_latest;
     QList<CallEvent> m_history;
-    QHash<QString, QString> m_tenantNames;
+    QList<ZoneTenant> m_tenants;
 
     QLabel* m_office;
     QLabel* m_date;

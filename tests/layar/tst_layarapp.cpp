@@ -40,8 +40,10 @@ private slots:
         QVERIFY(d.batches.at(0).at(0).fresh && d.batches.at(0).at(1).fresh);
         QCOMPARE(d.app.window().latestCall()->number, 7);
         QTRY_COMPARE(d.app.window().latestCall()->number, 123);
-        QCOMPARE(d.app.window().historyRows().value(0).left(28),
-                 QStringLiteral("A 123 | Loket 12 Dinas Kepen"));
+        // The full name does not fit a row of the window: the short name, the tenant's id
+        // where none is set.
+        QCOMPARE(d.app.window().historyRows().value(0).section(" | ", 0, 1),
+                 "A 123 | Loket 12 " + m_zone->tenantA());
 
         QTRY_COMPARE_WITH_TIMEOUT(d.announced, 2, 30000);
         const CallSpeech::Call first{"B", 7, "3", m_zone->nameB(), false};

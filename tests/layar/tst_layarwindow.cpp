@@ -2,6 +2,7 @@
 #include <QAccessible>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QtMath>
 #include <QtTest>
 
 #include "layar/LayarWindow.h"
@@ -9,6 +10,8 @@
 #include "settings/IniFile.h"
 #include "settings/SectionReader.h"
 #include "support/AccessibilityLog.h"
+
+Q_DECLARE_METATYPE(ZoneTenant)
 
 namespace {
 
@@ -82,7 +85,7 @@ private slots:
         const QStringList rows = w.historyRows();
         QCOMPARE(rows.size(), 6);
         QCOMPARE(rows.at(0), QStringLiteral("B 108 | Loket 8 SAMSAT | 14:08"));
-        QCOMPARE(rows.at(1), QStringLiteral("A 107 | Loket 7 DUKCAPIL | 14:07 | ULANG"));
+        QCOMPARE(rows.at(1), QStringLiteral("A 107 | Loket 7 DUKCAPIL | ULANG"));
         QCOMPARE(rows.at(5), QStringLiteral("A 103 | Loket 3 DUKCAPIL | 14:03"));
     }
 
@@ -192,32 +195,63 @@ private slots:
         QCOMPARE(accessibleName(const_cast<LedDisplay*>(led)), settings().runningText);
     }
 
-    void oneLayoutFrom720pTo4k_data() {
+    // From 720p to 4K, with the demo's names and names as long as the service takes: every
+    // text at or above the readable minimum, one size for the rows of a list and for the
+    // tenants of the waiting band, a tenant's full name only where it fits at that size, else
+    // its short name, shortened rather than made smaller; nothing overlaps or leaves the
+    // window.
+    void everyTextReadsFromTheBackOfTheHall_data() {
         QTest::addColumn<QSize>("size");
-        QTest::newRow("720p") << QSize(1280, 720);
-        QTest::newRow("1080p") << QSize(1920, 1080);
-        QTest::newRow("4k") << QSize(3840, 2160);
+        QTest::addColumn<QList<ZoneTenant>>("zone");
+        QTest::addColumn<bool>("shortNamesFit");
+        const QList<ZoneTenant> demo{
+            {"DUKCAPIL", "Dinas Kependudukan dan Pencatatan Sipil", 12, "A", "DUKCAPIL"},
+            {"SAMSAT", "Kantor Bersama Samsat", 3, "B", "SAMSAT"}};
+        const QList<ZoneTenant> longest{
+            {"BPPKAD", "Badan Pengelolaan Pendapatan dan Keuangan Daerah Kota Madiun", 104, "A",
+             "BPPKAD KT MADIUN"},
+            {"DPMPTSP", "Dinas Penanaman Modal dan Pelayanan Terpadu Satu Pintu", 7, "B",
+             "DPMPTSP"},
+            {"DUKCAPIL", "Dinas Kependudukan dan Pencatatan Sipil", 12, "C", ""},
+            {"SAMSAT", "Kantor Bersama Samsat", 3, "D", "SAMSAT"}};
+        for (const QSize size :
+             {QSize(1280, 720), QSize(1366, 768), QSize(1920, 1080), QSize(3840, 2160)}) {
+            const QByteArray at =
+                QByteArray::number(size.width()) + "x" + QByteArray::number(size.height());
+            QTest::newRow("demo names, " + at) << size << demo << true;
+            QTest::newRow("60 characters, " + at) << size << longest << false;
+        }
     }
-    void oneLayoutFrom720pTo4k() {
+    void everyTextReadsFromTheBackOfTheHall() {
         QFETCH(QSize, size);
-        LayarWindow w(settings());
-        w.setWaiting({{"DUKCAPIL", "DUKCAPIL", 12, "A", "DUKCAPIL"},
-                      {"SAMSAT", "SAMSAT", 3, "B", "SAMSAT"}});
+        QFETCH(QList<ZoneTenant>, zone);
+        QFETCH(bool, shortNamesFit);
+        LayarSettings s = settings();
+        s.history = 8;
+        LayarWindow w(s);
+        w.setWaiting(zone);
         w.setHoldMs(0);
         w.resize(size);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        for (int i = 1; i <= 7; ++i) {
-            w.enqueueCall(call(i, "A", 120 + i, QString::number(i),
-                               i % 2 == 0 ? "DUKCAPIL" : "SAMSAT", i == 5));
+        QList<CallEvent> calls;
+        for (int i = 1; i <= 9; ++i) {
+            const ZoneTenant& t = zone.at(i % zone.size());
+            calls << call(i, t.letter, 120 + i, QString::number(i * 3), t.id, i == 5);
+            w.enqueueCall(calls.last());
         }
-        QTRY_COMPARE(w.latestCall()->callId, 7);
+        QTRY_COMPARE(w.latestCall()->callId, 9);
         QVERIFY(w.ticketPixelSize() >= size.height() / 4);
-        // Every text fits inside the window, and the huge number fits its place.
+
+        const int minimum = qFloor(size.height() * LayarWindow::kMinTextShare);
+        QHash<QString, QSet<int>> listSizes;
+        QList<QRect> placed;
         for (QLabel* l : w.findChildren<QLabel*>()) {
             if (!l->isVisibleTo(&w) || l->text().isEmpty()) {
                 continue;
             }
+            QVERIFY2(l->font().pixelSize() >= minimum,
+                     qPrintable(QString("%1 at %2 px").arg(l->text()).arg(l->font().pixelSize())));
             const QRect r(l->mapTo(&w, QPoint(0, 0)), l->size());
             QVERIFY2(w.rect().contains(r), qPrintable(l->text()));
             QVERIFY2(l->fontMetrics().height() <= l->height() + l->height() / 4,
@@ -226,9 +260,52 @@ private slots:
                 QVERIFY2(l->fontMetrics().horizontalAdvance(l->text()) <= l->width(),
                          qPrintable(l->text()));
             }
+            for (const QRect& other : placed) {
+                QVERIFY2(!other.intersects(r), qPrintable(l->text()));
+            }
+            placed << r;
+            const QString list =
+                l->objectName().startsWith("history") ? "history" : l->objectName();
+            listSizes[list].insert(l->font().pixelSize());
         }
+        QCOMPARE(listSizes.value("history").size(), 1);
+        QCOMPARE(listSizes.value("waiting").size(), 1);
+
+        // Each name is the full one where that fits at its text's size, else the short one,
+        // shortened only where even that does not fit; the demo's short names always fit.
+        const auto verifyName = [shortNamesFit](const QLabel* l, const QString& before,
+                                                const ZoneTenant& t, const QString& after) {
+            const QString shown = l->text();
+            QVERIFY2(shown.startsWith(before) && shown.endsWith(after), qPrintable(shown));
+            const QString name =
+                shown.mid(before.size(), shown.size() - before.size() - after.size());
+            const QString shortName = t.shortName.isEmpty() ? t.id : t.shortName;
+            const bool fullFits =
+                l->fontMetrics().horizontalAdvance(before + t.name + after) <= l->width();
+            QCOMPARE(name == t.name, fullFits);
+            if (!fullFits) {
+                const bool elided = name.endsWith(QChar(0x2026));
+                QVERIFY2(elided ? shortName.startsWith(name.chopped(1)) : name == shortName,
+                         qPrintable(shown));
+                QVERIFY2(!elided || !shortNamesFit, qPrintable(shown));
+            }
+        };
+        const QList<QLabel*> lokets = w.findChildren<QLabel*>("historyLoket");
+        for (qsizetype i = 0; i < 8; ++i) {
+            const CallEvent& c = calls.at(calls.size() - 1 - i);
+            const auto t = std::find_if(zone.begin(), zone.end(),
+                                        [&c](const ZoneTenant& z) { return z.id == c.tenantId; });
+            verifyName(lokets.at(i), "Loket " + c.loket + " ", *t, "");
+        }
+        const QList<QLabel*> waiting = w.findChildren<QLabel*>("waiting");
+        QCOMPARE(waiting.size(), zone.size());
+        for (qsizetype i = 0; i < zone.size(); ++i) {
+            verifyName(waiting.at(i), "", zone.at(i),
+                       QString("  %1 menunggu").arg(zone.at(i).waiting));
+        }
+
         const QByteArray dir = qgetenv("LAYAR_SCREENSHOT_DIR");
-        if (!dir.isEmpty() && size == QSize(1920, 1080)) {
+        if (!dir.isEmpty() && size == QSize(1920, 1080) && zone.size() == 2) {
             w.setBlinkMs(1);
             QTRY_VERIFY(!w.blinking());
             w.setConnected(false, kNoon.addSecs(380));
