@@ -2,6 +2,7 @@
 #include "kios/KiosApp.h"
 
 #include <QFileInfo>
+#include <QScreen>
 #include <cstdio>
 
 #include "platform/errors/DeskError.h"
@@ -85,6 +86,11 @@ void KiosApp::show(bool windowed) {
         w.resize(1024, 768);
         w.show();
     } else {
+        // Fixed to its screen: nothing it shows can make it larger, also where no window
+        // manager holds it to the screen.
+        if (const QScreen* s = w.screen()) {
+            w.setFixedSize(s->geometry().size());
+        }
         showOnWholeScreen(w);
     }
     w.activateWindow();
