@@ -151,13 +151,6 @@ void KiosTenantGrid::arrange() {
     m_textPx = std::max(KiosGrid::kMinTextPx,
                         int(std::min(std::lround(kTextShare * side),
                                      std::lround(contentHeight / (3 * kLineShare)))));
-    for (QPushButton* button : std::as_const(m_buttons)) {
-        QFont f = button->font();
-        f.setPixelSize(m_textPx);
-        f.setBold(true);
-        button->setFont(f);
-    }
-
     const int navWidth = (width() - 2 * KiosGrid::kSpacing) / 3;
     const int navTop = height() - navHeight;
     m_previous->setGeometry(0, navTop, navWidth, navHeight);
@@ -197,16 +190,38 @@ void KiosTenantGrid::showPage(int page) {
     m_pageLabel->setText(QStringLiteral("Halaman %1 dari %2").arg(m_page + 1).arg(pages));
 }
 
+int KiosTenantGrid::namePx(int width) const {
+    // The largest size, from the one the button's space allows down to the readable minimum,
+    // at which every full name fits on two lines.
+    for (int px = m_textPx; px >= KiosGrid::kMinTextPx; --px) {
+        QFont f = font();
+        f.setPixelSize(px);
+        f.setBold(true);
+        const QFontMetrics fm(f);
+        const bool allFit = std::all_of(m_tenants.begin(), m_tenants.end(), [&](const auto& t) {
+            return !wrapped(t.name, fm, width, 2).isEmpty();
+        });
+        if (allFit) {
+            return px;
+        }
+    }
+    return m_textPx;
+}
+
 void KiosTenantGrid::writeTexts() {
     const int width = m_grid.cell.width() - 2 * kButtonInset;
+    QFont f = font();
+    f.setPixelSize(namePx(width));
+    f.setBold(true);
+    const QFontMetrics fm(f);
+    // The name's lines and one for the waiting count or the kiosk's state.
+    const int lines = (m_grid.cell.height() - 2 * kButtonInset) / fm.lineSpacing();
     for (int i = 0; i < m_buttons.size(); ++i) {
         const ZoneTenant& t = m_tenants[i];
-        const QFontMetrics fm(m_buttons[i]->font());
-        // The name's lines and one for the waiting count or the kiosk's state.
-        const int lines = (m_grid.cell.height() - 2 * kButtonInset) / fm.lineSpacing();
         const QStringList name = nameLines(t, fm, width, std::clamp(lines - 1, 1, 2));
         const QString second =
             m_line.isEmpty() ? QStringLiteral("%1 menunggu").arg(t.waiting) : m_line;
+        m_buttons[i]->setFont(f);
         m_buttons[i]->setText(escaped(name.join(QLatin1Char('\n')) + QLatin1Char('\n') +
                                       fm.elidedText(second, Qt::ElideRight, width)));
         m_buttons[i]->setAccessibleDescription(second);

@@ -12,9 +12,10 @@
 
 // The kiosk's tenant buttons, laid out by KiosGrid in the space the window gives them, a page
 // at a time: when they do not all fit, large "Sebelumnya" and "Berikutnya" buttons and the
-// page ("Halaman 1 dari 3") below them. A name goes on two lines at the readable size, else
-// the tenant's short name, else the name cut with "...". Everything is placed by hand, so
-// that no text ever makes the window larger than its screen.
+// page ("Halaman 1 dari 3") below them. The names go on two lines, in smaller type down to
+// the readable minimum if need be; a name that still does not fit gives way to the tenant's
+// short name, cut with "..." as the last resort. Everything is placed by hand, so that no
+// text ever makes the window larger than its screen.
 class KiosTenantGrid : public QWidget {
     Q_OBJECT
 public:
@@ -45,6 +46,7 @@ private:
     void arrange();
     void showPage(int page);
     void writeTexts();
+    int namePx(int width) const;
     QPushButton* navButton(const QString& text);
 
     QObject* m_keyFilter;

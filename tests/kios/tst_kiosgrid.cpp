@@ -60,12 +60,17 @@ QStringList shownLines(const QPushButton* b) {
     return b->text().replace(QStringLiteral("&&"), QStringLiteral("&")).split(QLatin1Char('\n'));
 }
 
-// Whether the button's text fits inside its border and padding, line by line.
-bool textFits(const QPushButton* b) {
+// The button's room for text: inside its border and padding.
+QRect roomOf(const QPushButton* b) {
     QStyleOptionButton option;
     option.initFrom(b);
     option.text = b->text();
-    const QRect room = b->style()->subElementRect(QStyle::SE_PushButtonContents, &option, b);
+    return b->style()->subElementRect(QStyle::SE_PushButtonContents, &option, b);
+}
+
+// Whether the button's text fits inside its room, line by line.
+bool textFits(const QPushButton* b) {
+    const QRect room = roomOf(b);
     const QFontMetrics fm(b->font());
     const QStringList lines = shownLines(b);
     for (const QString& line : lines) {
@@ -123,12 +128,11 @@ private slots:
                             .arg(tenantId(i), tenantName(i))
                             .arg(i));
         }
-        root.exec(QStringLiteral(
-                      "DELETE FROM antrian_panggil WHERE tenant_id LIKE 'KIOSG%';"
-                      "DELETE FROM antrian WHERE tenant_id LIKE 'KIOSG%';"
-                      "DELETE FROM antrian_hari WHERE tenant_id LIKE 'KIOSG%';"
-                      "REPLACE INTO tenant (tenant_id, tenant_nama, tenant_urusan, "
-                      "tenant_huruf, tenant_aktif, tenant_singkat) VALUES %1")
+        root.exec(QStringLiteral("DELETE FROM antrian_panggil WHERE tenant_id LIKE 'KIOSG%';"
+                                 "DELETE FROM antrian WHERE tenant_id LIKE 'KIOSG%';"
+                                 "DELETE FROM antrian_hari WHERE tenant_id LIKE 'KIOSG%';"
+                                 "REPLACE INTO tenant (tenant_id, tenant_nama, tenant_urusan, "
+                                 "tenant_huruf, tenant_aktif, tenant_singkat) VALUES %1")
                       .arg(rows.join(QLatin1Char(','))));
         createAccount(kUserOfGrid, {});
     }
@@ -147,30 +151,12 @@ private slots:
     void everyTenantCanBeTouchedOnEveryScreen() {
         QFETCH(int, screen);
         QFETCH(int, tenants);
-        QScreen* qscreen = screenOfSize(kScreens[screen]);
-        QVERIFY(qscreen);
         PrinterStandIn printer;
-        QTemporaryDir folder;
-        QStringList ids;
-        for (int i = 1; i <= tenants; ++i) {
-            ids.append(tenantId(i));
-        }
-        QDir(folder.path()).mkpath(QStringLiteral("image"));
-        QVERIFY(QFile::copy(QStringLiteral(KIOS_BUILD_DIR "/image/logo.bmp"),
-                            folder.filePath(QStringLiteral("image/logo.bmp"))));
-        writeKioskFolder(folder.path(), TestServer::port(),
-                         "tenant=" + ids.join(QLatin1Char(',')).toUtf8() +
-                             "\nprinter=tcp://127.0.0.1:" + QByteArray::number(printer.port()) +
-                             "\npaper=80\noffice=" + kOffice + "\n",
-                         kUserOfGrid);
-        KiosApp app(folder.path(), kTiming);
-        QVERIFY(app.window());
-        KiosWindow& window = *app.window();
-        window.setScreen(qscreen);
-        app.show(false);
-        QTRY_COMPARE_WITH_TIMEOUT(app.flow()->state(), KiosFlow::State::Ready, kWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(window.buttonFor(ids.last()), kWaitMs);
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        Kiosk kiosk(screen, tenants, printer);
+        QVERIFY(kiosk.app);
+        KiosWindow& window = *kiosk.app->window();
+        const QStringList& ids = kiosk.ids;
+        QScreen* qscreen = screenOfSize(kScreens[screen]);
 
         // The window is the screen, not more.
         const QRect whole = qscreen->geometry();
@@ -185,12 +171,14 @@ private slots:
                 QTRY_COMPARE_WITH_TIMEOUT(grid.page(), page, kWaitMs);
             }
             checkPage(window, seen);
+            if (QTest::currentTestFailed()) {
+                return;
+            }
         }
         QCOMPARE(seen.size(), tenants);
         QCOMPARE(grid.nextButton()->isVisible(), grid.pageCount() > 1);
         if (grid.pageCount() > 1) {
-            QCOMPARE(grid.pageText(),
-                     QStringLiteral("Halaman %1 dari %1").arg(grid.pageCount()));
+            QCOMPARE(grid.pageText(), QStringLiteral("Halaman %1 dari %1").arg(grid.pageCount()));
         }
 
         // A refresh of the tenants keeps the last page, where a real click on the last tenant
@@ -207,7 +195,76 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(window.showsNumber(), kWaitMs);
     }
 
+    // The page shown stays while the tenants are refreshed; when the tenants of the last page
+    // go out of service, the kiosk shows the last page left.
+    void aPageThatNoLongerExistsGivesWayToTheLastOne() {
+        constexpr int kLandscape = 1;
+        PrinterStandIn printer;
+        Kiosk kiosk(kLandscape, kMostTenants, printer);
+        QVERIFY(kiosk.app);
+        KiosTenantGrid& grid = *kiosk.app->window()->tenantGrid();
+        QVERIFY(grid.pageCount() > 1);
+        while (grid.page() < grid.pageCount() - 1) {
+            const int next = grid.page() + 1;
+            m_screen.click(centre(*grid.nextButton()), kLandscape);
+            QTRY_COMPARE_WITH_TIMEOUT(grid.page(), next, kWaitMs);
+        }
+        const int pages = grid.pageCount();
+        QTest::qWait(kTiming.refreshMs * 3);
+        QCOMPARE(grid.page(), pages - 1);
+
+        QStringList outOfService;
+        for (const QString& id : kiosk.ids) {
+            if (kiosk.app->window()->buttonFor(id)->isVisible()) {
+                outOfService.append(QLatin1Char('\'') + id + QLatin1Char('\''));
+            }
+        }
+        const QString which = outOfService.join(QLatin1Char(','));
+        TestServer root;
+        root.exec(QStringLiteral("UPDATE tenant SET tenant_aktif = 0 WHERE tenant_id IN (%1)")
+                      .arg(which));
+        const auto inService = qScopeGuard([&] {
+            root.exec(QStringLiteral("UPDATE tenant SET tenant_aktif = 1 WHERE tenant_id IN (%1)")
+                          .arg(which));
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(grid.pageCount(), pages - 1, kWaitMs);
+        QCOMPARE(grid.page(), pages - 2);
+        const QString lastLeft = kiosk.ids.at(kiosk.ids.size() - outOfService.size() - 1);
+        QVERIFY(kiosk.app->window()->buttonFor(lastLeft)->isVisible());
+    }
+
 private:
+    // The kiosk full screen on one of the screens, serving the first `tenants` tenants,
+    // ready to issue.
+    struct Kiosk {
+        Kiosk(int screen, int tenants, const PrinterStandIn& printer) {
+            for (int i = 1; i <= tenants; ++i) {
+                ids.append(tenantId(i));
+            }
+            QDir(folder.path()).mkpath(QStringLiteral("image"));
+            QVERIFY(QFile::copy(QStringLiteral(KIOS_BUILD_DIR "/image/logo.bmp"),
+                                folder.filePath(QStringLiteral("image/logo.bmp"))));
+            writeKioskFolder(folder.path(), TestServer::port(),
+                             "tenant=" + ids.join(QLatin1Char(',')).toUtf8() +
+                                 "\nprinter=tcp://127.0.0.1:" + QByteArray::number(printer.port()) +
+                                 "\npaper=80\noffice=" + kOffice + "\n",
+                             kUserOfGrid);
+            auto made = std::make_unique<KiosApp>(folder.path(), kTiming);
+            QVERIFY(made->window());
+            KiosWindow& window = *made->window();
+            window.setScreen(screenOfSize(kScreens[screen]));
+            made->show(false);
+            QTRY_COMPARE_WITH_TIMEOUT(made->flow()->state(), KiosFlow::State::Ready, kWaitMs);
+            QTRY_VERIFY_WITH_TIMEOUT(window.buttonFor(ids.last()), kWaitMs);
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            app = std::move(made);
+        }
+
+        QTemporaryDir folder;
+        QStringList ids;
+        std::unique_ptr<KiosApp> app;  // null when it did not start
+    };
+
     static QScreen* screenOfSize(QSize size) {
         for (QScreen* s : QGuiApplication::screens()) {
             if (s->geometry().size() == size) {
@@ -217,9 +274,7 @@ private:
         return nullptr;
     }
 
-    static QPoint centre(const QWidget& w) {
-        return w.mapToGlobal(w.rect().center());
-    }
+    static QPoint centre(const QWidget& w) { return w.mapToGlobal(w.rect().center()); }
 
     // The page shown: every part inside the window and apart from the others, every tenant
     // button large enough, every text readable and whole.
@@ -241,8 +296,9 @@ private:
             const auto& [w, at] = parts[i];
             QVERIFY2(window.rect().contains(at), qPrintable(describe(w)));
             for (int j = i + 1; j < parts.size(); ++j) {
-                QVERIFY2(!at.intersects(parts[j].second),
-                         qPrintable(describe(w) + QStringLiteral(" / ") + describe(parts[j].first)));
+                QVERIFY2(
+                    !at.intersects(parts[j].second),
+                    qPrintable(describe(w) + QStringLiteral(" / ") + describe(parts[j].first)));
             }
             const auto* label = qobject_cast<const QLabel*>(w);
             if (!label || label->pixmap().isNull()) {
@@ -263,6 +319,17 @@ private:
                 const QString full = button->accessibleName();
                 QVERIFY2(name == full || name.startsWith(QStringLiteral("LAYANAN ")),
                          qPrintable(describe(w)));
+                if (name != full) {
+                    // Only where the full name would not go on two lines even at the readable
+                    // minimum, with a tenth of the width to spare for how lines are broken.
+                    QFont least = button->font();
+                    least.setPixelSize(KiosGrid::kMinTextPx);
+                    const QFontMetrics fm(least);
+                    const QRect needs =
+                        fm.boundingRect(QRect(0, 0, roomOf(button).width() * 9 / 10, 10000),
+                                        Qt::TextWordWrap, full);
+                    QVERIFY2(needs.height() > 2 * fm.lineSpacing(), qPrintable(describe(w)));
+                }
                 seen.insert(full);
             }
         }

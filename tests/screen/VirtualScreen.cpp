@@ -59,7 +59,7 @@ VirtualScreen::VirtualScreen(const QList<QSize>& screens) : m_screens(screens) {
     m_server.setArguments(
         {QStringLiteral("-c"),
          QStringLiteral("exec Xvfb -displayfd 3 -nolisten tcp -noreset -br%1 -fbdir \"$1\" "
-                        "3>\"$1/display\"")
+                        "3>\"$1/display\" 2>\"$1/xvfb.log\"")
              .arg(sizes),
          QStringLiteral("sh"), m_dir.path()});
     m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -80,7 +80,13 @@ VirtualScreen::VirtualScreen(const QList<QSize>& screens) : m_screens(screens) {
         }
         QThread::msleep(50);
     }
+    // What the server said stays in its log, not on the test's output: Xvfb of several
+    // screens may complain as it is stopped.
+    QFile log(m_dir.filePath(QStringLiteral("xvfb.log")));
     m_error = QStringLiteral("Xvfb did not report a display (is the xvfb package installed?)");
+    if (log.open(QIODevice::ReadOnly)) {
+        m_error += QLatin1Char('\n') + QString::fromLocal8Bit(log.readAll());
+    }
 }
 
 VirtualScreen::~VirtualScreen() {
