@@ -83,7 +83,11 @@ QWidget& KiosApp::screen() const {
 void KiosApp::show(bool windowed) {
     QWidget& w = screen();
     if (windowed) {
-        w.resize(1024, 768);
+        QSize size(1024, 768);
+        if (const QScreen* s = w.screen()) {
+            size = size.boundedTo(s->availableGeometry().size());
+        }
+        w.resize(size);
         w.show();
     } else {
         // Fixed to its screen: nothing it shows can make it larger, also where no window

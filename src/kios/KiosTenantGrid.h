@@ -27,6 +27,9 @@ public:
     // or the tenant's waiting count when `line` is empty.
     void showTenants(const QList<ZoneTenant>& tenants, const QString& line, bool enabled);
 
+    // Back to the first page, for the next visitor.
+    void showFirstPage() { showPage(0); }
+
     QPushButton* buttonFor(const QString& tenantId) const;
     // The first button of the page shown; null when there is none.
     QPushButton* firstShown() const;

@@ -173,6 +173,8 @@ void KiosWindow::showState(KiosFlow::State state) {
                                         ticket->numberText());
         m_pages->setCurrentWidget(m_numberPage);
         m_numberPage->setFocus();
+        // The next visitor starts from the first tenants.
+        m_tenantGrid->showFirstPage();
     } else {
         m_pages->setCurrentWidget(m_buttonPage);
         // A keyboard finds the first tenant ready for Enter, also after a number was shown.

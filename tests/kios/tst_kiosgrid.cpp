@@ -3,7 +3,8 @@
 // three screens, portrait and landscape: whatever the number of tenants and the length of
 // their names, the window stays on its screen, every button is whole, large enough and
 // apart from the rest, no text is below the readable size or cut, and a real click on the
-// last tenant's button (after paging to it) issues its ticket on the shared test server.
+// last tenant's button (after paging to it) issues its ticket on the shared test server, and
+// the next visitor finds the first page.
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -193,6 +194,10 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(ticketsOf(ids.last()), before + 1, kWaitMs);
         QVERIFY(printer.waitForTickets(1, kWaitMs));
         QTRY_VERIFY_WITH_TIMEOUT(window.showsNumber(), kWaitMs);
+        // The next visitor finds the first page.
+        QTRY_VERIFY_WITH_TIMEOUT(!window.showsNumber(), kWaitMs);
+        QCOMPARE(grid.page(), 0);
+        QVERIFY(window.buttonFor(ids.first())->isVisible());
     }
 
     // The page shown stays while the tenants are refreshed; when the tenants of the last page
