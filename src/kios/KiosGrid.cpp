@@ -13,8 +13,8 @@ int fitting(int length, int minimum) {
     return std::max(1, (length + KiosGrid::kSpacing) / (minimum + KiosGrid::kSpacing));
 }
 
-int share(int length, int parts) {
-    return std::max(1, (length - (parts - 1) * KiosGrid::kSpacing) / parts);
+int share(int length, int count) {
+    return std::max(1, (length - (count - 1) * KiosGrid::kSpacing) / count);
 }
 
 }  // namespace

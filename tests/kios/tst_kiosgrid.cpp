@@ -94,16 +94,16 @@ bool labelFits(const QLabel* l) {
 }
 
 // Every visible control of the kiosk's tenant page, in the window's coordinates.
-QList<QPair<QWidget*, QRect>> shownParts(QWidget& window) {
-    QList<QPair<QWidget*, QRect>> parts;
+QList<QPair<QWidget*, QRect>> shownControls(QWidget& window) {
+    QList<QPair<QWidget*, QRect>> controls;
     QWidget* page = window.findChild<QWidget*>(QStringLiteral("buttonPage"));
     for (QWidget* w : page->findChildren<QWidget*>()) {
         const bool leaf = qobject_cast<QLabel*>(w) || qobject_cast<QPushButton*>(w);
         if (leaf && w->isVisible()) {
-            parts.append({w, QRect(w->mapTo(&window, QPoint(0, 0)), w->size())});
+            controls.append({w, QRect(w->mapTo(&window, QPoint(0, 0)), w->size())});
         }
     }
-    return parts;
+    return controls;
 }
 
 QString describe(const QWidget* w) {
@@ -281,14 +281,14 @@ private:
 
     static QPoint centre(const QWidget& w) { return w.mapToGlobal(w.rect().center()); }
 
-    // The page shown: every part inside the window and apart from the others, every tenant
+    // The page shown: every control inside the window and apart from the others, every tenant
     // button large enough, every text readable and whole.
     static void checkPage(QWidget& window, QSet<QString>& seen) {
-        const auto parts = shownParts(window);
+        const auto controls = shownControls(window);
         // The office's logo and name and the status line are there on every page.
         const auto shown = [&](const std::function<bool(const QLabel*)>& test) {
-            return std::any_of(parts.begin(), parts.end(), [&](const auto& part) {
-                const auto* label = qobject_cast<const QLabel*>(part.first);
+            return std::any_of(controls.begin(), controls.end(), [&](const auto& control) {
+                const auto* label = qobject_cast<const QLabel*>(control.first);
                 return label && test(label);
             });
         };
@@ -297,13 +297,13 @@ private:
         QVERIFY(shown([](const QLabel* l) {
             return l->objectName() == QStringLiteral("status") && !l->text().isEmpty();
         }));
-        for (int i = 0; i < parts.size(); ++i) {
-            const auto& [w, at] = parts[i];
+        for (int i = 0; i < controls.size(); ++i) {
+            const auto& [w, at] = controls[i];
             QVERIFY2(window.rect().contains(at), qPrintable(describe(w)));
-            for (int j = i + 1; j < parts.size(); ++j) {
+            for (int j = i + 1; j < controls.size(); ++j) {
                 QVERIFY2(
-                    !at.intersects(parts[j].second),
-                    qPrintable(describe(w) + QStringLiteral(" / ") + describe(parts[j].first)));
+                    !at.intersects(controls[j].second),
+                    qPrintable(describe(w) + QStringLiteral(" / ") + describe(controls[j].first)));
             }
             const auto* label = qobject_cast<const QLabel*>(w);
             if (!label || label->pixmap().isNull()) {
