@@ -2,6 +2,7 @@
 #include "kios/KiosApp.h"
 
 #include <QFileInfo>
+#include <QScreen>
 #include <cstdio>
 
 #include "platform/errors/DeskError.h"
@@ -82,9 +83,18 @@ QWidget& KiosApp::screen() const {
 void KiosApp::show(bool windowed) {
     QWidget& w = screen();
     if (windowed) {
-        w.resize(1024, 768);
+        QSize size(1024, 768);
+        if (const QScreen* s = w.screen()) {
+            size = size.boundedTo(s->availableGeometry().size());
+        }
+        w.resize(size);
         w.show();
     } else {
+        // Fixed to its screen: nothing it shows can make it larger, also where no window
+        // manager holds it to the screen.
+        if (const QScreen* s = w.screen()) {
+            w.setFixedSize(s->geometry().size());
+        }
         showOnWholeScreen(w);
     }
     w.activateWindow();

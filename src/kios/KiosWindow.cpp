@@ -1,18 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "kios/KiosWindow.h"
 
-#include <QGridLayout>
 #include <QKeyEvent>
 #include <QVBoxLayout>
 #include <cmath>
 
 namespace {
 
-// Shares of the window's height.
+// Shares of the window's shorter side, so that a portrait screen's texts are as large as a
+// landscape screen's of the same width.
 constexpr double kLogo = 0.08;
 constexpr double kHeading = 0.055;
 constexpr double kPrompt = 0.035;
-constexpr double kButton = 0.042;
 constexpr double kStatus = 0.035;
 constexpr double kNumber = 0.25;
 constexpr double kLine = 0.045;
@@ -22,17 +21,20 @@ KiosWindow, QStackedWidget, QWidget#buttonPage { background: #0b2545; }
 QLabel { color: #ffffff; background: transparent; }
 QLabel#status { color: #ffd166; }
 QLabel#note { color: #ffd166; }
-QPushButton#tenant { background: #ffffff; color: #0b2545; border: 4px solid #ffffff;
-    border-radius: 18px; padding: 12px; }
-QPushButton#tenant:focus { border-color: #ffd166; }
-QPushButton#tenant:pressed { background: #ffd166; }
-QPushButton#tenant:disabled { background: #3d4b5c; color: #ffffff; border-color: #3d4b5c; }
+QPushButton#tenant, QPushButton#previousPage, QPushButton#nextPage { background: #ffffff;
+    color: #0b2545; border: 4px solid #ffffff; border-radius: 18px; padding: 6px; }
+QPushButton#tenant:focus, QPushButton#previousPage:focus, QPushButton#nextPage:focus {
+    border-color: #ffd166; }
+QPushButton#tenant:pressed, QPushButton#previousPage:pressed, QPushButton#nextPage:pressed {
+    background: #ffd166; }
+QPushButton#tenant:disabled, QPushButton#previousPage:disabled, QPushButton#nextPage:disabled {
+    background: #3d4b5c; color: #ffffff; border-color: #3d4b5c; }
 QPushButton#numberPage { background: #0b2545; border: none; }
 )";
 
 void setPixelSize(QWidget* w, double share, int height, bool bold) {
     QFont f = w->font();
-    f.setPixelSize(std::max(8, static_cast<int>(std::lround(share * height))));
+    f.setPixelSize(std::max(KiosGrid::kMinTextPx, static_cast<int>(std::lround(share * height))));
     f.setBold(bold);
     w->setFont(f);
 }
@@ -54,22 +56,29 @@ KiosWindow::KiosWindow(KiosFlow& flow, const QString& office, QWidget* parent)
 
     m_buttonPage->setObjectName(QStringLiteral("buttonPage"));
     auto* column = new QVBoxLayout(m_buttonPage);
-    column->setContentsMargins(48, 32, 48, 32);
-    column->setSpacing(24);
+    column->setContentsMargins(24, 16, 24, 16);
+    column->setSpacing(12);
     m_logo = pageLabel(m_buttonPage, QStringLiteral("Logo"));
     m_logo->hide();
     m_heading = pageLabel(m_buttonPage, office);
     m_heading->setText(office);
     m_prompt = pageLabel(m_buttonPage, QStringLiteral("Silakan pilih layanan"));
     m_prompt->setText(m_prompt->accessibleName());
-    m_grid = new QGridLayout;
-    m_grid->setSpacing(28);
+    m_tenantGrid = new KiosTenantGrid(this, m_buttonPage);
+    connect(m_tenantGrid, &KiosTenantGrid::pressed, this,
+            [this](const QString& id) { m_flow.press(id); });
     m_status = pageLabel(m_buttonPage, QStringLiteral("Keadaan"));
     m_status->setObjectName(QStringLiteral("status"));
+    // A long office name or status wraps within the screen's width.
+    for (QLabel* label : {m_logo, m_heading, m_prompt, m_status}) {
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+    m_heading->setWordWrap(true);
+    m_status->setWordWrap(true);
     column->addWidget(m_logo);
     column->addWidget(m_heading);
     column->addWidget(m_prompt);
-    column->addLayout(m_grid, 1);
+    column->addWidget(m_tenantGrid, 1);
     column->addWidget(m_status);
 
     m_numberPage->setObjectName(QStringLiteral("numberPage"));
@@ -94,9 +103,8 @@ KiosWindow::KiosWindow(KiosFlow& flow, const QString& office, QWidget* parent)
     m_pages->addWidget(m_buttonPage);
     m_pages->addWidget(m_numberPage);
 
-    connect(&m_flow, &KiosFlow::tenantsChanged, this, &KiosWindow::rebuildButtons);
+    connect(&m_flow, &KiosFlow::tenantsChanged, this, [this] { showState(m_flow.state()); });
     connect(&m_flow, &KiosFlow::stateChanged, this, &KiosWindow::showState);
-    rebuildButtons();
     showState(m_flow.state());
 }
 
@@ -112,33 +120,6 @@ void KiosWindow::setLogo(const QPixmap& logo) {
     m_logoPicture = logo;
     m_logo->setVisible(!logo.isNull());
     resizeEvent(nullptr);
-}
-
-void KiosWindow::rebuildButtons() {
-    QStringList ids;
-    for (const ZoneTenant& t : m_flow.tenants()) {
-        ids.append(t.id);
-    }
-    if (ids != m_shownIds) {
-        qDeleteAll(m_buttons);
-        m_buttons.clear();
-        m_shownIds = ids;
-        // Two columns from three tenants on, so that the buttons stay large.
-        const int columns = ids.size() > 2 ? 2 : 1;
-        for (int i = 0; i < ids.size(); ++i) {
-            auto* button = new QPushButton(m_buttonPage);
-            button->setObjectName(QStringLiteral("tenant"));
-            button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-            button->setAutoDefault(true);
-            button->installEventFilter(this);
-            const QString id = ids[i];
-            connect(button, &QPushButton::clicked, this, [this, id] { m_flow.press(id); });
-            m_grid->addWidget(button, i / columns, i % columns);
-            m_buttons.insert(id, button);
-        }
-        resizeEvent(nullptr);
-    }
-    showState(m_flow.state());
 }
 
 QString KiosWindow::blockedText() const {
@@ -175,18 +156,8 @@ void KiosWindow::showState(KiosFlow::State state) {
                          ? QStringLiteral("Belum ada layanan di kios ini. Mohon hubungi petugas.")
                          : QStringLiteral("Sentuh layanan yang Anda tuju");
     }
-    const bool enabled = state == State::Ready;
-    for (const ZoneTenant& t : m_flow.tenants()) {
-        QPushButton* button = m_buttons.value(t.id);
-        if (!button) {
-            continue;
-        }
-        const QString second = line.isEmpty() ? QStringLiteral("%1 menunggu").arg(t.waiting) : line;
-        button->setText(t.name + QLatin1Char('\n') + second);
-        button->setAccessibleName(t.name);
-        button->setAccessibleDescription(second);
-        button->setEnabled(enabled || state == State::Busy);
-    }
+    m_tenantGrid->showTenants(m_flow.tenants(), line,
+                              state == State::Ready || state == State::Busy);
     m_status->setText(status);
 
     const auto& ticket = m_flow.lastTicket();
@@ -202,11 +173,14 @@ void KiosWindow::showState(KiosFlow::State state) {
                                         ticket->numberText());
         m_pages->setCurrentWidget(m_numberPage);
         m_numberPage->setFocus();
+        // The next visitor starts from the first tenants.
+        m_tenantGrid->showFirstPage();
     } else {
         m_pages->setCurrentWidget(m_buttonPage);
         // A keyboard finds the first tenant ready for Enter, also after a number was shown.
-        if (!m_shownIds.isEmpty() && !m_buttonPage->isAncestorOf(focusWidget())) {
-            m_buttons.value(m_shownIds.first())->setFocus();
+        QPushButton* first = m_tenantGrid->firstShown();
+        if (first && !m_buttonPage->isAncestorOf(focusWidget())) {
+            first->setFocus();
         }
     }
 }
@@ -215,7 +189,7 @@ void KiosWindow::resizeEvent(QResizeEvent* event) {
     if (event) {
         QWidget::resizeEvent(event);
     }
-    const int h = height();
+    const int h = std::min(width(), height());
     if (!m_logoPicture.isNull()) {
         m_logo->setPixmap(m_logoPicture.scaledToHeight(std::max(16, static_cast<int>(kLogo * h)),
                                                        Qt::SmoothTransformation));
@@ -223,9 +197,6 @@ void KiosWindow::resizeEvent(QResizeEvent* event) {
     setPixelSize(m_heading, kHeading, h, true);
     setPixelSize(m_prompt, kPrompt, h, false);
     setPixelSize(m_status, kStatus, h, true);
-    for (QPushButton* b : std::as_const(m_buttons)) {
-        setPixelSize(b, kButton, h, true);
-    }
     setPixelSize(m_numberHeading, kLine, h, false);
     setPixelSize(m_number, kNumber, h, true);
     setPixelSize(m_waiting, kLine, h, false);

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QHash>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
@@ -9,18 +8,22 @@
 #include <QWidget>
 
 #include "kios/KiosFlow.h"
+#include "kios/KiosTenantGrid.h"
 
-class QGridLayout;
-
-// The kiosk's screen: one large button per tenant, and the number taken. Text sizes are
-// shares of the window's height, so one layout serves every kiosk screen.
+// The kiosk's screen: the office's logo and name, one large button per tenant (a page at a
+// time when they do not all fit), the status line, and the number taken. Text sizes are
+// shares of the window's height, never below KiosGrid::kMinTextPx, so one layout serves every
+// kiosk screen; no text makes the window larger than its screen.
 class KiosWindow : public QWidget {
     Q_OBJECT
 public:
     KiosWindow(KiosFlow& flow, const QString& office, QWidget* parent = nullptr);
 
     // The tenant's button, for tests; null when the tenant has none.
-    QPushButton* buttonFor(const QString& tenantId) const { return m_buttons.value(tenantId); }
+    QPushButton* buttonFor(const QString& tenantId) const {
+        return m_tenantGrid->buttonFor(tenantId);
+    }
+    KiosTenantGrid* tenantGrid() const { return m_tenantGrid; }
     QPushButton* numberPage() const { return m_numberPage; }
     bool showsNumber() const { return m_pages->currentWidget() == m_numberPage; }
     QString statusText() const { return m_status->text(); }
@@ -35,7 +38,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void rebuildButtons();
     void showState(KiosFlow::State state);
     QString blockedText() const;
     QLabel* pageLabel(QWidget* parent, const QString& name);
@@ -47,10 +49,8 @@ private:
     QPixmap m_logoPicture;
     QLabel* m_heading;
     QLabel* m_prompt;
-    QGridLayout* m_grid;
+    KiosTenantGrid* m_tenantGrid;
     QLabel* m_status;
-    QHash<QString, QPushButton*> m_buttons;
-    QStringList m_shownIds;
     QPushButton* m_numberPage;
     QLabel* m_numberHeading;
     QLabel* m_number;

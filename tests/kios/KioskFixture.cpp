@@ -47,8 +47,9 @@ QString clientLibrary() {
     return QStringLiteral(DESK_BUILD_DESK_DIR "/lib/libmariadb.so.3");
 }
 
-void writeKioskFolder(const QString& folder, int serverPort, const QByteArray& kios) {
-    const ConnectionSettings c = connection(serverPort);
+void writeKioskFolder(const QString& folder, int serverPort, const QByteArray& kios,
+                      const QString& user) {
+    const ConnectionSettings c = connection(serverPort, user);
     QDir dir(folder);
     QVERIFY(dir.mkpath(QStringLiteral("config")) && dir.mkpath(QStringLiteral("lib")));
     QVERIFY(QFile::link(clientLibrary(), dir.filePath(QStringLiteral("lib/libmariadb.so.3"))));

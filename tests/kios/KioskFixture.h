@@ -32,8 +32,9 @@ ConnectionSettings connection(int port, const QString& user = kUser);
 // The client library the build's desk folder holds.
 QString clientLibrary();
 // Lays out a kiosk's folder as on a kiosk PC, for the real kiosk (KiosApp):
-// config/configuration.ini with connection(serverPort) as [connections] and `kios` as the
-// section [kios], and lib/ holding clientLibrary() (a link).
-void writeKioskFolder(const QString& folder, int serverPort, const QByteArray& kios);
+// config/configuration.ini with connection(serverPort, user) as [connections] and `kios` as
+// the section [kios], and lib/ holding clientLibrary() (a link).
+void writeKioskFolder(const QString& folder, int serverPort, const QByteArray& kios,
+                      const QString& user = kUser);
 
 }  // namespace KioskFixture

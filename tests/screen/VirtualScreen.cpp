@@ -38,7 +38,7 @@ int shiftOf(quint32 mask) {
 
 }  // namespace
 
-VirtualScreen::VirtualScreen() {
+VirtualScreen::VirtualScreen(const QList<QSize>& screens) : m_screens(screens) {
     if (!m_dir.isValid()) {
         m_error = QStringLiteral("no temporary folder");
         return;
@@ -48,13 +48,19 @@ VirtualScreen::VirtualScreen() {
     // stopping and the next one of a test starting, or after each xdotool call, and a program
     // connecting meanwhile is refused.
     const QString displayFile = m_dir.filePath(QStringLiteral("display"));
+    QString sizes;
+    for (int i = 0; i < screens.size(); ++i) {
+        sizes += QStringLiteral(" -screen %1 %2x%3x24")
+                     .arg(i)
+                     .arg(screens[i].width())
+                     .arg(screens[i].height());
+    }
     m_server.setProgram(QStringLiteral("sh"));
     m_server.setArguments(
         {QStringLiteral("-c"),
-         QStringLiteral("exec Xvfb -displayfd 3 -nolisten tcp -noreset -br -screen 0 "
-                        "%1x%2x24 -fbdir \"$1\" 3>\"$1/display\"")
-             .arg(kWidth)
-             .arg(kHeight),
+         QStringLiteral("exec Xvfb -displayfd 3 -nolisten tcp -noreset -br%1 -fbdir \"$1\" "
+                        "3>\"$1/display\" 2>\"$1/xvfb.log\"")
+             .arg(sizes),
          QStringLiteral("sh"), m_dir.path()});
     m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_server.start();
@@ -74,7 +80,13 @@ VirtualScreen::VirtualScreen() {
         }
         QThread::msleep(50);
     }
+    // What the server said stays in its log, not on the test's output: Xvfb of several
+    // screens may complain as it is stopped.
+    QFile log(m_dir.filePath(QStringLiteral("xvfb.log")));
     m_error = QStringLiteral("Xvfb did not report a display (is the xvfb package installed?)");
+    if (log.open(QIODevice::ReadOnly)) {
+        m_error += QLatin1Char('\n') + QString::fromLocal8Bit(log.readAll());
+    }
 }
 
 VirtualScreen::~VirtualScreen() {
@@ -87,8 +99,8 @@ VirtualScreen::~VirtualScreen() {
     }
 }
 
-QImage VirtualScreen::grab() const {
-    QFile f(m_dir.filePath(QStringLiteral("Xvfb_screen0")));
+QImage VirtualScreen::grab(int screen) const {
+    QFile f(m_dir.filePath(QStringLiteral("Xvfb_screen") + QString::number(screen)));
     if (!f.open(QIODevice::ReadOnly)) {
         return {};
     }
@@ -161,9 +173,10 @@ QRect VirtualScreen::windowGeometry(const QString& title) const {
                  values.value(QStringLiteral("WIDTH")), values.value(QStringLiteral("HEIGHT")));
 }
 
-void VirtualScreen::click(QPoint at) const {
-    xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
-             QStringLiteral("click"), QStringLiteral("1")});
+void VirtualScreen::click(QPoint at, int screen) const {
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--screen"), QString::number(screen),
+             QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
+             QStringLiteral("1")});
 }
 
 void VirtualScreen::type(const QString& text) const {
@@ -175,6 +188,7 @@ void VirtualScreen::key(const QString& keysym) const {
 }
 
 void VirtualScreen::parkPointer() const {
-    xdotool(
-        {QStringLiteral("mousemove"), QString::number(kWidth - 1), QString::number(kHeight - 1)});
+    const QSize size = m_screens.value(0);
+    xdotool({QStringLiteral("mousemove"), QString::number(size.width() - 1),
+             QString::number(size.height() - 1)});
 }
