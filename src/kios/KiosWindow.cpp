@@ -56,16 +56,18 @@ KiosWindow::KiosWindow(KiosFlow& flow, const QString& office, QWidget* parent)
     auto* column = new QVBoxLayout(m_buttonPage);
     column->setContentsMargins(48, 32, 48, 32);
     column->setSpacing(24);
-    m_logo = pageLabel(m_buttonPage, QStringLiteral("Logo"));
+    m_logo = pageLabel(m_buttonPage);
+    m_logo->setAccessibleName(QStringLiteral("Logo"));
     m_logo->hide();
-    m_heading = pageLabel(m_buttonPage, office);
+    m_heading = pageLabel(m_buttonPage);
     m_heading->setText(office);
-    m_prompt = pageLabel(m_buttonPage, QStringLiteral("Silakan pilih layanan"));
-    m_prompt->setText(m_prompt->accessibleName());
+    m_prompt = pageLabel(m_buttonPage);
+    m_prompt->setText(QStringLiteral("Silakan pilih layanan"));
     m_grid = new QGridLayout;
     m_grid->setSpacing(28);
-    m_status = pageLabel(m_buttonPage, QStringLiteral("Keadaan"));
+    m_status = pageLabel(m_buttonPage);
     m_status->setObjectName(QStringLiteral("status"));
+    m_status->setWordWrap(true);
     column->addWidget(m_logo);
     column->addWidget(m_heading);
     column->addWidget(m_prompt);
@@ -76,11 +78,11 @@ KiosWindow::KiosWindow(KiosFlow& flow, const QString& office, QWidget* parent)
     m_numberPage->setFocusPolicy(Qt::StrongFocus);
     auto* numberColumn = new QVBoxLayout(m_numberPage);
     numberColumn->setContentsMargins(48, 48, 48, 48);
-    m_numberHeading = pageLabel(m_numberPage, QStringLiteral("Nomor antrian Anda"));
-    m_numberHeading->setText(m_numberHeading->accessibleName());
-    m_number = pageLabel(m_numberPage, QStringLiteral("Nomor"));
-    m_waiting = pageLabel(m_numberPage, QStringLiteral("Menunggu sebelum Anda"));
-    m_note = pageLabel(m_numberPage, QStringLiteral("Catatan"));
+    m_numberHeading = pageLabel(m_numberPage);
+    m_numberHeading->setText(QStringLiteral("Nomor antrian Anda"));
+    m_number = pageLabel(m_numberPage);
+    m_waiting = pageLabel(m_numberPage);
+    m_note = pageLabel(m_numberPage);
     m_note->setObjectName(QStringLiteral("note"));
     m_note->setWordWrap(true);
     numberColumn->addStretch(1);
@@ -96,14 +98,14 @@ KiosWindow::KiosWindow(KiosFlow& flow, const QString& office, QWidget* parent)
 
     connect(&m_flow, &KiosFlow::tenantsChanged, this, &KiosWindow::rebuildButtons);
     connect(&m_flow, &KiosFlow::stateChanged, this, &KiosWindow::showState);
+    connect(&m_flow, &KiosFlow::serviceFaultChanged, this, [this] { showState(m_flow.state()); });
     rebuildButtons();
     showState(m_flow.state());
 }
 
-QLabel* KiosWindow::pageLabel(QWidget* parent, const QString& name) {
+QLabel* KiosWindow::pageLabel(QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setAlignment(Qt::AlignCenter);
-    label->setAccessibleName(name);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
 }
@@ -164,6 +166,15 @@ void KiosWindow::showState(KiosFlow::State state) {
             break;
         case State::ServerDown:
             line = status = QStringLiteral("Layanan tidak tersedia");
+            if (m_flow.pressFailed()) {
+                status = QStringLiteral(
+                    "Tiket tidak terbit. Layanan tidak tersedia, silakan "
+                    "coba lagi sebentar lagi.");
+            }
+            // What only the administrator can mend is said as it is, under the visitors' line.
+            if (!m_flow.serviceFault().isEmpty()) {
+                status += QLatin1Char('\n') + m_flow.serviceFault();
+            }
             break;
         case State::PrinterBlocked:
             line = blockedText();
