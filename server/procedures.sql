@@ -170,7 +170,10 @@ CREATE PROCEDURE desk_zone_tenants(
     READS SQL DATA
     SQL SECURITY DEFINER
 BEGIN
-    DO desk_login();
+    -- Read for desk_login's refusal of a session an anonymous account could have taken, also
+    -- when no row would call it (DO would turn the refusal into a warning).
+    DECLARE v_login VARCHAR(300) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT desk_login();
+
     SELECT t.tenant_id, t.tenant_nama, t.tenant_huruf, COALESCE(h.sisa_antrian, 0) AS sisa_antrian,
            IF(t.tenant_singkat = '', t.tenant_id, t.tenant_singkat) AS tenant_singkat
       FROM tenant t
@@ -265,9 +268,10 @@ CREATE PROCEDURE login_cek(
     READS SQL DATA
     SQL SECURITY DEFINER
 BEGIN
-    -- Refuses a session that an anonymous account could have taken (desk_login), also when
-    -- no account matches.
-    DO desk_login();
+    -- Read for desk_login's refusal of a session an anonymous account could have taken, also
+    -- when no row would call it (DO would turn the refusal into a warning).
+    DECLARE v_login VARCHAR(300) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT desk_login();
+
     SELECT u.user_fullname, u.tenant_id, t.tenant_nama, t.tenant_urusan, u.user_loket,
            u.user_name
       FROM user_account u
@@ -660,8 +664,10 @@ BEGIN
         DEFAULT desk_tenant_list(vTenants, 'layar_panggilan');
     DECLARE v_since DATETIME(6);
     DECLARE v_now VARCHAR(26) DEFAULT DATE_FORMAT(NOW(6), '%Y-%m-%d %H:%i:%s.%f');
+    -- Read for desk_login's refusal of a session an anonymous account could have taken, also
+    -- when no row would call it (DO would turn the refusal into a warning).
+    DECLARE v_login VARCHAR(300) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT desk_login();
 
-    DO desk_login();
     IF vSince IS NULL OR TRIM(vSince) = '' THEN
         SET v_since = CURDATE();
     ELSEIF TRIM(vSince) REGEXP '^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}([.][0-9]{1,6})?$' THEN
@@ -715,8 +721,10 @@ CREATE PROCEDURE laporan_tenant(
 BEGIN
     DECLARE v_list VARCHAR(2000) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci
         DEFAULT desk_tenant_list(COALESCE(vTenants, ''), 'laporan_tenant');
+    -- Read for desk_login's refusal of a session an anonymous account could have taken, also
+    -- when no row would call it (DO would turn the refusal into a warning).
+    DECLARE v_login VARCHAR(300) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT desk_login();
 
-    DO desk_login();
     SELECT t.tenant_id, t.tenant_nama, t.tenant_standar_menit,
            DATE_FORMAT(NOW(), '%Y-%m-%d %H:%i:%s') AS sekarang
       FROM tenant t
