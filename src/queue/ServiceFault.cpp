@@ -21,13 +21,13 @@ DbError unreachableProcedure(const QString& procedure, unsigned code) {
                                       "desk_account.sql).")
                            .arg(procedure));
     }
-    return DbError(code,
-                   QStringLiteral("Akun basis data program ini tidak dapat menjalankan prosedur %1: "
-                                  "layanan antrian di server belum memilikinya (perlu "
-                                  "ditingkatkan: muat procedures.sql yang baru dari paket "
-                                  "program, lalu desk_account.sql), atau akun ini belum diberi "
-                                  "haknya (jalankan desk_account.sql untuk akun ini).")
-                       .arg(procedure));
+    return DbError(
+        code, QStringLiteral("Akun basis data program ini tidak dapat menjalankan prosedur %1: "
+                             "layanan antrian di server belum memilikinya (perlu "
+                             "ditingkatkan: muat procedures.sql yang baru dari paket "
+                             "program, lalu desk_account.sql), atau akun ini belum diberi "
+                             "haknya (jalankan desk_account.sql untuk akun ini).")
+                  .arg(procedure));
 }
 
 QString forAdministrator(const DbError& e) {
