@@ -193,12 +193,16 @@ private slots:
         QPushButton* button = k.window->buttonFor(kTenantA);
         QCOMPARE(button->text(), QStringLiteral("Dinas Kependudukan\n2 menunggu"));
         QVERIFY(button->isEnabled());
+        // A screen reader finds a name on every control and every text, and reads the texts
+        // as shown.
         for (QWidget* w : k.window->findChildren<QWidget*>()) {
             if (w->focusPolicy() != Qt::NoFocus || qobject_cast<QLabel*>(w)) {
-                QVERIFY2(!w->accessibleName().isEmpty() || !w->isVisible(),
+                QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+                QVERIFY2(!w->isVisible() || (a && !a->text(QAccessible::Name).isEmpty()),
                          qPrintable(w->metaObject()->className()));
             }
         }
+        QCOMPARE(unreadTexts(*k.window), QStringList());
 
         QTest::mouseClick(button, Qt::LeftButton);
         QTest::mouseClick(button, Qt::LeftButton);
