@@ -13,7 +13,7 @@
 -- user_ubah_sandi) run each transaction READ COMMITTED and retry it inside the procedure
 -- when it loses to a concurrent writer: on a deadlock (1213; on a Galera cluster also a
 -- commit that lost certification to another node, or a transaction aborted by one), and for
--- antrian_ambil on a duplicate ticket number (1062, another node issued it first). Up to 20
+-- antrian_ambil when its ticket number is already taken (another node issued it first). Up to 20
 -- attempts, a few milliseconds apart; only then does the error reach the caller. A lock is
 -- waited for 8 seconds, whatever the session's innodb_lock_wait_timeout (put back as the
 -- caller had it when the procedure ends), and a lock wait timeout (1205) is not retried: a
@@ -42,11 +42,13 @@ DELIMITER ;;
 -- The name the tenant listing (desk_account_tenant) is keyed on: the user name the client
 -- signed in with, the part of USER() before its last '@' (CURRENT_USER() names the definer
 -- inside these DEFINER routines). That claimed name is the authenticated account's only when
--- no other account could have taken the login: NULL, so that the session reaches nothing,
--- when it is proxied (@@proxy_user) or when an anonymous account could have accepted it (one
--- for any host, or one for localhost and a client on localhost). Reads mysql.global_priv:
--- load this file as an account that may (root does). Not granted to the clients: the
--- procedures call it with their definer's rights.
+-- no other account could have taken the login. A proxied session (@@proxy_user) gets NULL, so
+-- that it reaches nothing. When an anonymous account could have accepted the login (one for
+-- any host, or one for localhost and a client on localhost: a server set up the old default
+-- way has them) the session is refused with an error that names the accounts and the cure,
+-- which every program shows as it is: otherwise each of them would only find no tenant, and
+-- say nothing of why. Reads mysql.global_priv: load this file as an account that may (root
+-- does). Not granted to the clients: the procedures call it with their definer's rights.
 DROP FUNCTION IF EXISTS desk_bound_tenant;;
 DROP FUNCTION IF EXISTS desk_login;;
 CREATE FUNCTION desk_login()
@@ -57,10 +59,23 @@ CREATE FUNCTION desk_login()
 BEGIN
     DECLARE v_at INT DEFAULT CHAR_LENGTH(USER()) - LOCATE('@', REVERSE(USER()));
     DECLARE v_host VARCHAR(300) DEFAULT SUBSTRING(USER(), v_at + 2);
-    IF @@proxy_user IS NOT NULL
-       OR EXISTS (SELECT 1 FROM mysql.global_priv
-                   WHERE User = '' AND (Host <> 'localhost' OR v_host = 'localhost')) THEN
+    DECLARE v_anonymous VARCHAR(300);
+    DECLARE v_message VARCHAR(512);
+    IF @@proxy_user IS NOT NULL THEN
         RETURN NULL;
+    END IF;
+    IF EXISTS (SELECT 1 FROM mysql.global_priv
+                WHERE User = '' AND (Host <> 'localhost' OR v_host = 'localhost')) THEN
+        -- Every anonymous account is named: the cure is to remove them all.
+        SELECT LEFT(GROUP_CONCAT(CONCAT('''''@''', Host, '''') ORDER BY Host SEPARATOR ', '), 200)
+          INTO v_anonymous
+          FROM mysql.global_priv
+         WHERE User = '';
+        SET v_message = CONCAT(
+            'The database server has anonymous accounts (', v_anonymous, '), so the ',
+            'queue service cannot tell which account signed in and serves nothing. Remove them ',
+            '(DROP USER, as mariadb-secure-installation does).');
+        SIGNAL SQLSTATE '28000' SET MESSAGE_TEXT = v_message;
     END IF;
     RETURN LEFT(USER(), v_at);
 END;;
@@ -155,6 +170,10 @@ CREATE PROCEDURE desk_zone_tenants(
     READS SQL DATA
     SQL SECURITY DEFINER
 BEGIN
+    -- Read for desk_login's refusal of a session an anonymous account could have taken, also
+    -- when no row would call it (DO would turn the refusal into a warning).
+    DECLARE v_login VARCHAR(300) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT desk_login();
+
     SELECT t.tenant_id, t.tenant_nama, t.tenant_huruf, COALESCE(h.sisa_antrian, 0) AS sisa_antrian,
            IF(t.tenant_singkat = '', t.tenant_id, t.tenant_singkat) AS tenant_singkat
       FROM tenant t
@@ -249,6 +268,10 @@ CREATE PROCEDURE login_cek(
     READS SQL DATA
     SQL SECURITY DEFINER
 BEGIN
+    -- Read for desk_login's refusal of a session an anonymous account could have taken, also
+    -- when no row would call it (DO would turn the refusal into a warning).
+    DECLARE v_login VARCHAR(300) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT desk_login();
+
     SELECT u.user_fullname, u.tenant_id, t.tenant_nama, t.tenant_urusan, u.user_loket,
            u.user_name
       FROM user_account u
@@ -509,6 +532,7 @@ BEGIN
     DECLARE v_msg VARCHAR(128);
     DECLARE v_attempt INT DEFAULT 0;
     DECLARE v_done BOOL DEFAULT FALSE;
+    DECLARE v_inserted INT;
     DECLARE v_lock_wait BIGINT UNSIGNED DEFAULT @@SESSION.innodb_lock_wait_timeout;
     -- A lookup that finds nothing leaves its variable NULL, which the body checks.
     DECLARE CONTINUE HANDLER FOR NOT FOUND BEGIN END;
@@ -564,22 +588,38 @@ BEGIN
             SELECT MAX(ar_nomorurut) INTO v_nomor
               FROM antrian
              WHERE tenant_id = v_tenant AND ar_tanggal = v_day;
+            -- On a cluster another node may have issued this number in a write this node has
+            -- not applied yet. The insert then finds it taken as soon as that write lands; it
+            -- says so by inserting nothing rather than by an error, because an error raised
+            -- while the node aborts this transaction for that very write escapes the handler
+            -- above and reaches the kiosk as the duplicate itself. The attempt is then lost
+            -- like a deadlock, and the next one reads the number that node issued.
             SET v_nomor = COALESCE(v_nomor, 0) + 1;
             SET @antrian_hari_by_caller = 1;
-            INSERT INTO antrian (tenant_id, ar_tanggal, ar_nomorurut)
+            INSERT IGNORE INTO antrian (tenant_id, ar_tanggal, ar_nomorurut)
             VALUES (v_tenant, v_day, v_nomor);
+            SET v_inserted = ROW_COUNT();
             SET @antrian_hari_by_caller = NULL;
-            SET v_id = LAST_INSERT_ID();
-            CALL antrian_hari_refresh(v_tenant, v_day);
-            -- The tickets waiting with this one, as the summary holds them while it is locked.
-            SELECT sisa_antrian INTO v_waiting
-              FROM antrian_hari
-             WHERE tenant_id = v_tenant AND ar_tanggal = v_day;
-            COMMIT;
-            SET v_done = TRUE;
+            IF v_inserted = 1 THEN
+                SET v_id = LAST_INSERT_ID();
+                CALL antrian_hari_refresh(v_tenant, v_day);
+                -- The tickets waiting with this one, as the summary holds them while it is
+                -- locked.
+                SELECT sisa_antrian INTO v_waiting
+                  FROM antrian_hari
+                 WHERE tenant_id = v_tenant AND ar_tanggal = v_day;
+                COMMIT;
+                SET v_done = TRUE;
+            ELSE
+                ROLLBACK;
+            END IF;
         END;
         IF v_done THEN
             LEAVE attempt;
+        END IF;
+        IF desk_retry_spent(v_attempt) THEN
+            SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT =
+                'antrian_ambil: the ticket number was taken on another server at every attempt; no ticket was issued';
         END IF;
         CALL desk_retry_pause(v_attempt);
     END LOOP;
@@ -624,6 +664,9 @@ BEGIN
         DEFAULT desk_tenant_list(vTenants, 'layar_panggilan');
     DECLARE v_since DATETIME(6);
     DECLARE v_now VARCHAR(26) DEFAULT DATE_FORMAT(NOW(6), '%Y-%m-%d %H:%i:%s.%f');
+    -- Read for desk_login's refusal of a session an anonymous account could have taken, also
+    -- when no row would call it (DO would turn the refusal into a warning).
+    DECLARE v_login VARCHAR(300) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT desk_login();
 
     IF vSince IS NULL OR TRIM(vSince) = '' THEN
         SET v_since = CURDATE();
@@ -678,6 +721,9 @@ CREATE PROCEDURE laporan_tenant(
 BEGIN
     DECLARE v_list VARCHAR(2000) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci
         DEFAULT desk_tenant_list(COALESCE(vTenants, ''), 'laporan_tenant');
+    -- Read for desk_login's refusal of a session an anonymous account could have taken, also
+    -- when no row would call it (DO would turn the refusal into a warning).
+    DECLARE v_login VARCHAR(300) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT desk_login();
 
     SELECT t.tenant_id, t.tenant_nama, t.tenant_standar_menit,
            DATE_FORMAT(NOW(), '%Y-%m-%d %H:%i:%s') AS sekarang

@@ -77,9 +77,11 @@ void KiosFlow::acknowledge() {
     refresh();
 }
 
-void KiosFlow::onRefreshed(bool serverUp, const QList<ZoneTenant>& tenants, PrinterState printer) {
+void KiosFlow::onRefreshed(bool serverUp, const QList<ZoneTenant>& tenants, PrinterState printer,
+                           const QString& why, const QString& fault) {
     m_refreshing = false;
     m_printer = printer;
+    noteServer(serverUp, why, fault);
     if (serverUp) {
         if (tenants.size() < m_settings.tenantIds.size() && tenants.size() != m_tenants.size()) {
             qCWarning(lcKios) << "of the tenants" << m_settings.tenantIds << "the server lists"
@@ -96,10 +98,29 @@ void KiosFlow::onRefreshed(bool serverUp, const QList<ZoneTenant>& tenants, Prin
     settle(serverUp);
 }
 
-void KiosFlow::onNotIssued(bool serverUp, PrinterState printer, const QString& why) {
+void KiosFlow::onNotIssued(bool serverUp, PrinterState printer, const QString& why,
+                           const QString& fault, bool known) {
     qCInfo(lcKios) << "no ticket issued:" << why;
     m_printer = printer;
+    m_pressFailed = !serverUp && known;
+    if (!serverUp) {
+        noteServer(false, why, fault);
+    }
     settle(serverUp);
+}
+
+void KiosFlow::noteServer(bool serverUp, const QString& why, const QString& fault) {
+    if (serverUp) {
+        m_pressFailed = false;
+        m_lastFailure.clear();
+    } else if (why != m_lastFailure) {
+        qCWarning(lcKios).noquote() << "The queue service did not answer:" << why;
+        m_lastFailure = why;
+    }
+    if (fault != m_fault) {
+        m_fault = fault;
+        emit serviceFaultChanged();
+    }
 }
 
 void KiosFlow::onIssued(const QueueTicket& ticket, bool printed, PrinterState printer,

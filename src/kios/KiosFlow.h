@@ -57,16 +57,27 @@ public:
     PrinterState printerState() const { return m_printer; }
     const QList<ZoneTenant>& tenants() const { return m_tenants; }
     const std::optional<QueueTicket>& lastTicket() const { return m_ticket; }
+    // Whether the last press is known to have issued nothing because of the server (refused,
+    // or never sent); until the server answers again. A request whose answer was lost may
+    // have issued a ticket, and is not counted.
+    bool pressFailed() const { return m_pressFailed; }
+    // Why the service cannot be used, for the administrator, when only the administrator can
+    // mend it (ServiceFault); empty otherwise, and once the server answers again.
+    const QString& serviceFault() const { return m_fault; }
 
 signals:
     void stateChanged(KiosFlow::State state);
     void tenantsChanged();
+    void serviceFaultChanged();
     void requestIssue(const QString& tenantId);   // to the worker
     void requestRefresh(const QStringList& ids);  // to the worker
 
 private:
-    void onRefreshed(bool serverUp, const QList<ZoneTenant>& tenants, PrinterState printer);
-    void onNotIssued(bool serverUp, PrinterState printer, const QString& why);
+    void onRefreshed(bool serverUp, const QList<ZoneTenant>& tenants, PrinterState printer,
+                     const QString& why, const QString& fault);
+    void onNotIssued(bool serverUp, PrinterState printer, const QString& why, const QString& fault,
+                     bool known);
+    void noteServer(bool serverUp, const QString& why, const QString& fault);
     void onIssued(const QueueTicket& ticket, bool printed, PrinterState printer,
                   const QString& printMessage);
     void refresh();
@@ -85,4 +96,7 @@ private:
     PrinterState m_printer = PrinterState::NotConfigured;
     QList<ZoneTenant> m_tenants;
     std::optional<QueueTicket> m_ticket;
+    bool m_pressFailed = false;
+    QString m_fault;
+    QString m_lastFailure;  // logged once until the server answers again
 };

@@ -58,16 +58,17 @@ KiosWindow::KiosWindow(KiosFlow& flow, const QString& office, QWidget* parent)
     auto* column = new QVBoxLayout(m_buttonPage);
     column->setContentsMargins(24, 16, 24, 16);
     column->setSpacing(12);
-    m_logo = pageLabel(m_buttonPage, QStringLiteral("Logo"));
+    m_logo = pageLabel(m_buttonPage);
+    m_logo->setAccessibleName(QStringLiteral("Logo"));
     m_logo->hide();
-    m_heading = pageLabel(m_buttonPage, office);
+    m_heading = pageLabel(m_buttonPage);
     m_heading->setText(office);
-    m_prompt = pageLabel(m_buttonPage, QStringLiteral("Silakan pilih layanan"));
-    m_prompt->setText(m_prompt->accessibleName());
+    m_prompt = pageLabel(m_buttonPage);
+    m_prompt->setText(QStringLiteral("Silakan pilih layanan"));
     m_tenantGrid = new KiosTenantGrid(this, m_buttonPage);
     connect(m_tenantGrid, &KiosTenantGrid::pressed, this,
             [this](const QString& id) { m_flow.press(id); });
-    m_status = pageLabel(m_buttonPage, QStringLiteral("Keadaan"));
+    m_status = pageLabel(m_buttonPage);
     m_status->setObjectName(QStringLiteral("status"));
     // A long office name or status wraps within the screen's width.
     for (QLabel* label : {m_logo, m_heading, m_prompt, m_status}) {
@@ -85,11 +86,11 @@ KiosWindow::KiosWindow(KiosFlow& flow, const QString& office, QWidget* parent)
     m_numberPage->setFocusPolicy(Qt::StrongFocus);
     auto* numberColumn = new QVBoxLayout(m_numberPage);
     numberColumn->setContentsMargins(48, 48, 48, 48);
-    m_numberHeading = pageLabel(m_numberPage, QStringLiteral("Nomor antrian Anda"));
-    m_numberHeading->setText(m_numberHeading->accessibleName());
-    m_number = pageLabel(m_numberPage, QStringLiteral("Nomor"));
-    m_waiting = pageLabel(m_numberPage, QStringLiteral("Menunggu sebelum Anda"));
-    m_note = pageLabel(m_numberPage, QStringLiteral("Catatan"));
+    m_numberHeading = pageLabel(m_numberPage);
+    m_numberHeading->setText(QStringLiteral("Nomor antrian Anda"));
+    m_number = pageLabel(m_numberPage);
+    m_waiting = pageLabel(m_numberPage);
+    m_note = pageLabel(m_numberPage);
     m_note->setObjectName(QStringLiteral("note"));
     m_note->setWordWrap(true);
     numberColumn->addStretch(1);
@@ -105,13 +106,13 @@ KiosWindow::KiosWindow(KiosFlow& flow, const QString& office, QWidget* parent)
 
     connect(&m_flow, &KiosFlow::tenantsChanged, this, [this] { showState(m_flow.state()); });
     connect(&m_flow, &KiosFlow::stateChanged, this, &KiosWindow::showState);
+    connect(&m_flow, &KiosFlow::serviceFaultChanged, this, [this] { showState(m_flow.state()); });
     showState(m_flow.state());
 }
 
-QLabel* KiosWindow::pageLabel(QWidget* parent, const QString& name) {
+QLabel* KiosWindow::pageLabel(QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setAlignment(Qt::AlignCenter);
-    label->setAccessibleName(name);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
 }
@@ -145,6 +146,15 @@ void KiosWindow::showState(KiosFlow::State state) {
             break;
         case State::ServerDown:
             line = status = QStringLiteral("Layanan tidak tersedia");
+            if (m_flow.pressFailed()) {
+                status = QStringLiteral(
+                    "Tiket tidak terbit. Layanan tidak tersedia, silakan "
+                    "coba lagi sebentar lagi.");
+            }
+            // What only the administrator can mend is said as it is, under the visitors' line.
+            if (!m_flow.serviceFault().isEmpty()) {
+                status += QLatin1Char('\n') + m_flow.serviceFault();
+            }
             break;
         case State::PrinterBlocked:
             line = blockedText();

@@ -40,7 +40,9 @@ protected:
 private:
     void showState(KiosFlow::State state);
     QString blockedText() const;
-    QLabel* pageLabel(QWidget* parent, const QString& name);
+    // A centred label without an accessible name of its own, so that a screen reader reads
+    // its text, whatever it is at the time.
+    QLabel* pageLabel(QWidget* parent);
 
     KiosFlow& m_flow;
     QStackedWidget* m_pages;

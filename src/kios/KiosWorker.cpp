@@ -3,6 +3,10 @@
 
 #include <exception>
 
+#include "data/DbError.h"
+#include "platform/errors/DeskError.h"
+#include "queue/ServiceFault.h"
+
 KiosWorker::KiosWorker(ServiceOnClient& service, const KiosSettings& settings,
                        const PrinterTimeouts& timeouts)
     : m_service(service),
@@ -17,21 +21,24 @@ void KiosWorker::refresh(const QStringList& ids) {
     const PrinterState printer = printerState();
     try {
         const QList<ZoneTenant> tenants = m_service.tenants(ids);
-        emit refreshed(true, tenants, printer);
-    } catch (const std::exception&) {
-        emit refreshed(false, {}, printer);
+        emit refreshed(true, tenants, printer, {}, {});
+    } catch (const DbError& e) {
+        emit refreshed(false, {}, printer, e.message(), ServiceFault::forAdministrator(e));
+    } catch (const std::exception& e) {
+        emit refreshed(false, {}, printer, errorMessage(e), {});
     }
 }
 
 void KiosWorker::issue(const QString& tenantId) {
     const PrinterState before = printerState();
     if (m_printer.enabled() && !canPrint(before)) {
-        emit notIssued(true, before, QStringLiteral("printer: %1").arg(stateName(before)));
+        emit notIssued(true, before, QStringLiteral("printer: %1").arg(stateName(before)), {},
+                       true);
         return;
     }
     const ServiceOnClient::Issue result = m_service.issue(tenantId);
     if (!result.ticket) {
-        emit notIssued(false, before, result.error);
+        emit notIssued(false, before, result.error, result.fault, !result.mayHaveReachedServer);
         return;
     }
     const QueueTicket& t = *result.ticket;

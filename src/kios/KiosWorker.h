@@ -27,9 +27,14 @@ public slots:
     void issue(const QString& tenantId);
 
 signals:
-    void refreshed(bool serverUp, const QList<ZoneTenant>& tenants, PrinterState printer);
+    // When the server could not be asked, `why` says why and `fault` is the administrator's
+    // message of a failure only the administrator can mend (ServiceFault), empty otherwise.
+    void refreshed(bool serverUp, const QList<ZoneTenant>& tenants, PrinterState printer,
+                   const QString& why, const QString& fault);
     // Nothing was issued: the printer cannot print, or the server refused or did not answer.
-    void notIssued(bool serverUp, PrinterState printer, const QString& why);
+    // `known` when the request surely did not reach the server, or the server refused it.
+    void notIssued(bool serverUp, PrinterState printer, const QString& why, const QString& fault,
+                   bool known);
     void issued(const QueueTicket& ticket, bool printed, PrinterState printer,
                 const QString& printMessage);
 

@@ -3,6 +3,7 @@
 
 #include "data/DbError.h"
 #include "platform/errors/DeskError.h"
+#include "queue/ServiceFault.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ ServiceOnClient::Issue ServiceOnClient::issue(const QString& tenantId) {
         result.ticket = ticket;
     } catch (const DbError& e) {
         result.error = e.message();
+        result.fault = ServiceFault::forAdministrator(e);
         result.mayHaveReachedServer = mayHaveReached(e);
     } catch (const std::exception& e) {
         // The settings refused, or the client library could not be loaded: nothing was sent.

@@ -18,6 +18,7 @@ public:
     struct Issue {
         std::optional<QueueTicket> ticket;  // empty when the request failed
         QString error;                      // why, for the log
+        QString fault;                      // for the administrator (ServiceFault)
         // The request may have reached the server (sent, no answer): it is never sent again.
         bool mayHaveReachedServer = false;
     };

@@ -52,7 +52,7 @@ LayarApp::LayarApp(const QString& folder, QObject* parent)
     if (!logo.isNull()) {
         m_window.setWindowIcon(QIcon(logo));
     }
-    m_window.showSettingsError(m_config.report.messages.join(QLatin1Char('\n')));
+    showMessages({});
     m_voice.setMode(voiceMode(m_config.layar.voice));
     m_voice.setVolume(m_config.layar.volume);
 
@@ -106,6 +106,7 @@ void LayarApp::show(bool windowed) {
 void LayarApp::answered() {
     m_lastAnswer = QDateTime::currentDateTime();
     m_lastFailure.clear();
+    showMessages({});
     m_window.setConnected(true);
     m_down.start();
 }
@@ -114,9 +115,19 @@ void LayarApp::markDown() {
     m_window.setConnected(false, m_lastAnswer);
 }
 
-void LayarApp::failed(const QString& why) {
+void LayarApp::failed(const QString& why, const QString& fault) {
     if (why != m_lastFailure) {
         qCWarning(lcLayar, "The queue service did not answer: %s", qUtf8Printable(why));
         m_lastFailure = why;
     }
+    showMessages(fault);
+}
+
+void LayarApp::showMessages(const QString& fault) {
+    // What only the administrator can mend stands with the settings' messages, in their band.
+    QStringList messages = m_config.report.messages;
+    if (!fault.isEmpty()) {
+        messages.append(fault);
+    }
+    m_window.showSettingsError(messages.join(QLatin1Char('\n')));
 }

@@ -55,7 +55,8 @@ private:
 
     void answered();
     void markDown();
-    void failed(const QString& why);
+    void failed(const QString& why, const QString& fault);
+    void showMessages(const QString& fault);
 
     Config m_config;
     LayarWindow m_window;

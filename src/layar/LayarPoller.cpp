@@ -6,7 +6,9 @@
 #include <exception>
 #include <optional>
 
+#include "data/DbError.h"
 #include "platform/errors/DeskError.h"
+#include "queue/ServiceFault.h"
 
 namespace {
 
@@ -100,7 +102,8 @@ void LayarPoller::poll() {
     } catch (const std::exception& e) {
         m_db.client().close();
         m_polls = 0;
-        emit failed(errorMessage(e));
+        const auto* db = dynamic_cast<const DbError*>(&e);
+        emit failed(errorMessage(e), db ? ServiceFault::forAdministrator(*db) : QString());
         m_timer.start(m_pauseMs);
         m_pauseMs = std::min(m_pauseMs * 2, kMaxPauseMs);
     }

@@ -42,8 +42,9 @@ signals:
     void waiting(const QList<ZoneTenant>& tenants);
     // Every poll the server answered.
     void polled();
-    // A poll that failed, with the reason.
-    void failed(const QString& why);
+    // A poll that failed, with the reason; `fault` is the administrator's message of a failure
+    // only the administrator can mend (ServiceFault), empty for any other.
+    void failed(const QString& why, const QString& fault);
 
 private:
     void poll();

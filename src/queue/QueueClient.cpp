@@ -4,7 +4,9 @@
 #include <algorithm>
 
 #include "data/DbConnection.h"
+#include "data/DbError.h"
 #include "queue/ConnectionSettings.h"
+#include "queue/ServiceFault.h"
 
 namespace {
 
@@ -80,10 +82,20 @@ auto QueueClient::run(const Call& call, Read read) {
     for (qsizetype i = 0; i < names.size(); ++i) {
         m_query.bind(names.at(i), call.values.value(i));
     }
-    if (call.answer == Answer::Rows) {
-        m_query.open();
-    } else {
-        m_query.execute();
+    try {
+        if (call.answer == Answer::Rows) {
+            m_query.open();
+        } else {
+            m_query.execute();
+        }
+    } catch (const DbError& e) {
+        if (e.code() != ServiceFault::kNoSuchProcedure &&
+            e.code() != ServiceFault::kProcedureDenied) {
+            throw;
+        }
+        // The server's own words name the procedure and the account, not the cure.
+        const QString procedure = QString::fromLatin1(call.text).section(QLatin1Char('`'), 1, 1);
+        throw ServiceFault::unreachableProcedure(procedure, e.code());
     }
     return read(m_query);
 }

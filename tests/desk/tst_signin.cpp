@@ -29,6 +29,7 @@ private slots:
     void hostileValuesAreData();
     void unreachableServer();
     void failingProcedureClosesAfterTheBox();
+    void missingProcedureIsNamedWithTheUpgrade();
     void enterInEitherField_data();
     void enterInEitherField();
     void logoutRunsTheShowStepsAgain();
@@ -226,6 +227,33 @@ void TestSignIn::failingProcedureClosesAfterTheBox() {
              qPrintable(desk.boxes.texts()));
     QVERIFY(connectedDuringBox);
     QVERIFY(!desk.dm().fd.connected());
+    QCOMPARE(w.state().LoginState, QStringLiteral("LO"));
+}
+
+// A service older than the desk (its procedures not loaded yet): the box names the procedure
+// and the upgrade.
+void TestSignIn::missingProcedureIsNamedWithTheUpgrade() {
+    DeskHarness desk;
+    Operator op;
+    desk.seed(op);
+    desk.server.exec(
+        "CREATE DATABASE IF NOT EXISTS signin_old;"
+        "CREATE USER IF NOT EXISTS 'olddesk'@'%' IDENTIFIED BY 'old-desk-pw';"
+        "GRANT EXECUTE ON signin_old.* TO 'olddesk'@'%'");
+    TfMain& w = desk.start();
+    desk.folder.writeConfig({{"server", "127.0.0.1"},
+                             {"port", QString::number(TestServer::port())},
+                             {"user", "olddesk"},
+                             {"password", "old-desk-pw"},
+                             {"database", "signin_old"}},
+                            "60000");
+    desk.signIn(op);
+    QCOMPARE(desk.boxes.count(), 1);
+    QVERIFY2(desk.boxes.boxes.first().text.endsWith(
+                 "\r\rPesan : \rLayanan antrian di server tidak memiliki prosedur login_cek yang "
+                 "dipakai program ini: layanan di server perlu ditingkatkan (muat procedures.sql "
+                 "yang baru dari paket program, lalu desk_account.sql)."),
+             qPrintable(desk.boxes.texts()));
     QCOMPARE(w.state().LoginState, QStringLiteral("LO"));
 }
 

@@ -3,6 +3,8 @@
 // (it is killed and started again), the kiosk's ServiceOnClient on the queue client, its flow
 // and screen on real widgets (taps, a held key, what a screen reader reads), and the
 // stand-in ESC/POS printer on loopback (paper out, cover open, gone in the middle).
+#include <QAccessible>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
@@ -61,6 +63,22 @@ struct Kiosk {
 void sendKey(QWidget* w, QEvent::Type type, bool autoRepeat) {
     QKeyEvent e(type, Qt::Key_Return, Qt::NoModifier, QString(), autoRepeat);
     QApplication::sendEvent(w, &e);
+}
+
+// The kiosk's visible texts a screen reader does not read as shown: "shown -> read" each.
+QStringList unreadTexts(QWidget& window) {
+    QStringList wrong;
+    for (QLabel* l : window.findChildren<QLabel*>()) {
+        if (!l->isVisible() || l->text().isEmpty()) {
+            continue;
+        }
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(l);
+        const QString read = a ? a->text(QAccessible::Name) : QString();
+        if (read != l->text()) {
+            wrong << l->text() + QStringLiteral(" -> ") + read;
+        }
+    }
+    return wrong;
 }
 
 // Issues `count` tickets of the tenant before the test's kiosk starts, as another kiosk would.
@@ -175,12 +193,16 @@ private slots:
         QPushButton* button = k.window->buttonFor(kTenantA);
         QCOMPARE(button->text(), QStringLiteral("Dinas Kependudukan\n2 menunggu"));
         QVERIFY(button->isEnabled());
+        // A screen reader finds a name on every control and every text, and reads the texts
+        // as shown.
         for (QWidget* w : k.window->findChildren<QWidget*>()) {
             if (w->focusPolicy() != Qt::NoFocus || qobject_cast<QLabel*>(w)) {
-                QVERIFY2(!w->accessibleName().isEmpty() || !w->isVisible(),
+                QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+                QVERIFY2(!w->isVisible() || (a && !a->text(QAccessible::Name).isEmpty()),
                          qPrintable(w->metaObject()->className()));
             }
         }
+        QCOMPARE(unreadTexts(*k.window), QStringList());
 
         QTest::mouseClick(button, Qt::LeftButton);
         QTest::mouseClick(button, Qt::LeftButton);
@@ -374,6 +396,77 @@ private slots:
         QCOMPARE(k.window->numberText(), QStringLiteral("A 003"));
         QCOMPARE(tickets(root), (QStringList{QStringLiteral("KIOSA 1"), QStringLiteral("KIOSA 2"),
                                              QStringLiteral("KIOSA 3")}));
+    }
+
+    // What only the administrator can mend is said as it is on the status line, under the
+    // visitors' words, and in the log; the kiosk serves again once it is mended. A screen
+    // reader reads the status line as shown.
+    void whatOnlyTheAdministratorCanMendIsSaid_data() {
+        QTest::addColumn<QString>("breakIt");
+        QTest::addColumn<QString>("mendIt");
+        QTest::addColumn<QString>("said");
+        TestServer root;
+        const QString create = root.query("SHOW CREATE PROCEDURE kios_tenant").value(0).value(2);
+        QTest::newRow("anonymous accounts, as an old default install makes them")
+            << "CREATE USER ''@'localhost'; CREATE USER ''@'kantor-db'"
+            << "DROP USER ''@'localhost', ''@'kantor-db'"
+            << "The database server has anonymous accounts (''@'kantor-db', ''@'localhost'), "
+               "so the queue service cannot tell which account signed in and serves nothing. "
+               "Remove them (DROP USER, as mariadb-secure-installation does).";
+        // The account's grant of the procedure goes with it.
+        QTest::newRow("a procedure of the kiosk missing")
+            << "DROP PROCEDURE kios_tenant"
+            << create + "; GRANT EXECUTE ON PROCEDURE kios_tenant TO '" + kUser + "'@'%'"
+            << "Akun basis data program ini tidak dapat menjalankan prosedur kios_tenant: "
+               "layanan antrian di server belum memilikinya (perlu ditingkatkan: muat "
+               "procedures.sql yang baru dari paket program, lalu desk_account.sql), atau akun "
+               "ini belum diberi haknya (jalankan desk_account.sql untuk akun ini).";
+    }
+    void whatOnlyTheAdministratorCanMendIsSaid() {
+        QFETCH(QString, breakIt);
+        QFETCH(QString, mendIt);
+        QFETCH(QString, said);
+        TestServer root;
+        root.exec(breakIt);
+        auto mend = qScopeGuard([&] { root.exec(mendIt); });
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("The queue service did not answer: .*" +
+                                                QRegularExpression::escape(said.left(40))));
+        Kiosk k;
+        QTRY_COMPARE_WITH_TIMEOUT(k.flow->state(), State::ServerDown, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(k.window->statusText(),
+                                  QStringLiteral("Layanan tidak tersedia\n") + said, kWaitMs);
+        QCOMPARE(unreadTexts(*k.window), QStringList());
+
+        mend.dismiss();
+        root.exec(mendIt);
+        QTRY_COMPARE_WITH_TIMEOUT(k.flow->state(), State::Ready, kWaitMs);
+        QCOMPARE(k.window->statusText(), QStringLiteral("Sentuh layanan yang Anda tuju"));
+        QCOMPARE(unreadTexts(*k.window), QStringList());
+        k.flow->press(kTenantA);
+        QTRY_COMPARE_WITH_TIMEOUT(k.flow->state(), State::Showing, kWaitMs);
+        QCOMPARE(unreadTexts(*k.window), QStringList());
+    }
+
+    // A press the server refused says plainly that no ticket was issued, until the kiosk has
+    // asked the server again.
+    void aRefusedPressSaysNoTicketWasIssued() {
+        TestServer root;
+        Kiosk k;
+        QTRY_COMPARE_WITH_TIMEOUT(k.flow->state(), State::Ready, kWaitMs);
+        root.exec("UPDATE tenant SET tenant_aktif = 0 WHERE tenant_id = '" + kTenantA + "'");
+        auto reopen = qScopeGuard([&] {
+            root.exec("UPDATE tenant SET tenant_aktif = 1 WHERE tenant_id = '" + kTenantA + "'");
+        });
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("out of service"));
+        k.flow->press(kTenantA);
+        QTRY_COMPARE_WITH_TIMEOUT(k.flow->state(), State::ServerDown, kWaitMs);
+        QCOMPARE(k.window->statusText(),
+                 QStringLiteral("Tiket tidak terbit. Layanan tidak tersedia, silakan coba lagi "
+                                "sebentar lagi."));
+        QTRY_COMPARE_WITH_TIMEOUT(k.flow->state(), State::Ready, kWaitMs);
+        QVERIFY(!k.window->buttonFor(kTenantA));
+        QCOMPARE(tickets(root), QStringList());
     }
 
     // None of the configured tenants is known to the server, or reachable by the account.

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <QScopeGuard>
 #include <QtTest>
 
 #include "RunningDisplay.h"
@@ -74,6 +75,34 @@ private slots:
                  qPrintable(rows.join('\n')));
         QTRY_COMPARE_WITH_TIMEOUT(d.announced, 1, 30000);
         QCOMPARE(heard(speaker, recordings), expectedHeard({"A", 3, "5", "", false}));
+    }
+
+    // What only the administrator can mend is said as it is in the band at the bottom of the
+    // screen (the calls stay in view) and once in the log, and goes when it is mended.
+    void anonymousAccountsAreNamedOnScreen() {
+        LayarZone zone(QStringLiteral("LOA"));
+        QCOMPARE(zone.makeAccount(zone.tenantA()), QString());
+        Recordings recordings;
+        LayarFolder folder(recordings.dir());
+        folder.writeZoneConfig(zone, zone.tenantA());
+        zone.call(zone.ticket(zone.tenantA(), 1), "1");
+        RunningDisplay d(folder.path());
+        QVERIFY(d.ready());
+
+        const QString said =
+            "The database server has anonymous accounts (''@'kantor-db', ''@'localhost'), so "
+            "the queue service cannot tell which account signed in and serves nothing. Remove "
+            "them (DROP USER, as mariadb-secure-installation does).";
+        QTest::ignoreMessage(QtWarningMsg, "The queue service did not answer: " + said.toUtf8());
+        zone.root().exec("CREATE USER ''@'localhost'; CREATE USER ''@'kantor-db'");
+        auto mend = qScopeGuard(
+            [&] { zone.root().exec("DROP USER IF EXISTS ''@'localhost', ''@'kantor-db'"); });
+        QTRY_COMPARE_WITH_TIMEOUT(d.app.window().settingsError(), said, 10000);
+        QCOMPARE(d.app.window().latestCall()->number, 1);
+
+        mend.dismiss();
+        zone.root().exec("DROP USER ''@'localhost', ''@'kantor-db'");
+        QTRY_COMPARE_WITH_TIMEOUT(d.app.window().settingsError(), QString(), 10000);
     }
 
     // A display started while the server is down shows the mark; when the server is back,

@@ -168,10 +168,11 @@ void TestQueueClient::errorsKeepCodeAndMessage_data() {
     QTest::addColumn<QString>("message");
     QTest::newRow("procedure's refusal")
         << "unknown entry" << 1644u << "admloket_call_new: unknown queue entry 999999999";
+    // Also what an account gets for a procedure the server lacks: named, with the cure.
     QTest::newRow("procedure the account may not run")
         << "issue as a desk" << 1370u
-        << "execute command denied to user 'adminloket'@'%' for routine "
-           "'antrian.antrian_ambil'";
+        << "Akun basis data program ini tidak dapat menjalankan prosedur antrian_ambil: "
+           "layanan antrian di server belum memilikinya (perlu ditingkatkan";
     QTest::newRow("no server on the port")
         << "closed port" << 2002u << "Can't connect to server on '127.0.0.1' (";
 }
