@@ -8,27 +8,30 @@ CallFeed::CallFeed(std::chrono::seconds window, std::chrono::seconds freshFor)
 
 QList<CallFeed::NewCall> CallFeed::take(const QList<CallEvent>& rows, const QDateTime& now) {
     QList<NewCall> fresh;
-    QDateTime newest;
+    QDateTime newest = m_newest;
     for (const CallEvent& row : rows) {
-        if (m_horizon.isValid() && row.calledAt < m_horizon) {
-            continue;
-        }
         if (m_seen.contains(row.callId)) {
             continue;
         }
         m_seen.insert(row.callId, row.calledAt);
-        fresh.append({row, row.calledAt.secsTo(now) < m_freshFor.count()});
+        const qint64 age = now.isValid() ? std::max<qint64>(0, row.calledAt.msecsTo(now)) : 0;
+        fresh.append({row, age < std::chrono::milliseconds(m_freshFor).count(),
+                      std::chrono::milliseconds(age),
+                      m_newest.isValid() && row.calledAt.secsTo(m_newest) > kBehind.count()});
         if (!newest.isValid() || row.calledAt > newest) {
             newest = row.calledAt;
         }
     }
+    m_newest = newest;
     std::sort(fresh.begin(), fresh.end(), [](const NewCall& a, const NewCall& b) {
         return a.call.calledAt != b.call.calledAt ? a.call.calledAt < b.call.calledAt
                                                   : a.call.callId < b.call.callId;
     });
     if (newest.isValid()) {
-        const QDateTime horizon = newest.addSecs(-m_window.count());
-        if (!m_horizon.isValid() || horizon > m_horizon) {
+        // A server clock stepped back pulls the window back with it.
+        const QDateTime reach = now.isValid() ? std::min(newest, now) : newest;
+        const QDateTime horizon = reach.addSecs(-m_window.count());
+        if (!m_horizon.isValid() || horizon > m_horizon || (now.isValid() && now < newest)) {
             m_horizon = horizon;
             m_seen.removeIf([this](const auto& seen) { return seen.value() < m_horizon; });
         }

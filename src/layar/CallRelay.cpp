@@ -14,11 +14,24 @@ void CallRelay::deliver(const QList<CallFeed::NewCall>& calls) {
         }
         m_window.enqueueCall(n.call);
         if (m_voice != nullptr) {
-            m_voice->announce({.letter = n.call.letter,
-                               .number = n.call.number,
-                               .loket = n.call.loket,
-                               .spokenName = m_window.tenantName(n.call.tenantId),
-                               .recall = n.call.recall});
+            const quint64 id =
+                m_voice->announce({.letter = n.call.letter,
+                                   .number = n.call.number,
+                                   .loket = n.call.loket,
+                                   .spokenName = m_window.tenantName(n.call.tenantId),
+                                   .recall = n.call.recall},
+                                  n.age);
+            m_announced.insert(id, n.call);
         }
     }
+}
+
+std::optional<CallEvent> CallRelay::forget(quint64 voiceId) {
+    const auto at = m_announced.constFind(voiceId);
+    if (at == m_announced.constEnd()) {
+        return std::nullopt;
+    }
+    const CallEvent call = *at;
+    m_announced.erase(at);
+    return call;
 }

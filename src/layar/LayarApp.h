@@ -56,6 +56,7 @@ private:
     void answered();
     void markDown();
     void failed(const QString& why);
+    void notSpoken(quint64 id, VoiceQueue::Skip why);
 
     Config m_config;
     LayarWindow m_window;

@@ -137,10 +137,17 @@ QLabel* LayarWindow::label(QWidget* parent, Qt::Alignment align, const QColor& c
 }
 
 void LayarWindow::enqueueCall(const CallEvent& call) {
+    addToHistory(call);
     m_sequencer.push(call);
 }
 
 void LayarWindow::listCall(const CallEvent& call) {
+    if (addToHistory(call) && m_sequencer.idle()) {
+        showLatest(call);
+    }
+}
+
+bool LayarWindow::addToHistory(const CallEvent& call) {
     const auto later = [&call](const CallEvent& c) {
         return c.calledAt != call.calledAt ? c.calledAt > call.calledAt : c.callId > call.callId;
     };
@@ -150,17 +157,11 @@ void LayarWindow::listCall(const CallEvent& call) {
     m_history.insert(at, call);
     trimHistory();
     fillHistory();
-    if (newest && m_sequencer.idle()) {
-        showLatest(call);
-    }
+    return newest;
 }
 
 void LayarWindow::present(const CallEvent& call) {
     showLatest(call);
-    m_history.prepend(call);
-    trimHistory();
-    fillHistory();
-
     m_blinksLeft = kBlinks * 2;
     m_blink.start();
 }
