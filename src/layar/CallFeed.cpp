@@ -7,9 +7,17 @@ CallFeed::CallFeed(std::chrono::seconds window, std::chrono::seconds freshFor)
     : m_window(window), m_freshFor(freshFor) {}
 
 QList<CallFeed::NewCall> CallFeed::take(const QList<CallEvent>& rows, const QDateTime& now) {
+    // Every answer carries the server's clock: one stepped back moves the window back first.
+    if (now.isValid() && m_newest.isValid() && now < m_newest) {
+        moveHorizon(m_newest, now);
+    }
     QList<NewCall> fresh;
     QDateTime newest = m_newest;
     for (const CallEvent& row : rows) {
+        // Older than the window: the service was not asked for it, and its id is forgotten.
+        if (m_horizon.isValid() && row.calledAt < m_horizon) {
+            continue;
+        }
         if (m_seen.contains(row.callId)) {
             continue;
         }
@@ -28,13 +36,16 @@ QList<CallFeed::NewCall> CallFeed::take(const QList<CallEvent>& rows, const QDat
                                                   : a.call.callId < b.call.callId;
     });
     if (newest.isValid()) {
-        // A server clock stepped back pulls the window back with it.
-        const QDateTime reach = now.isValid() ? std::min(newest, now) : newest;
-        const QDateTime horizon = reach.addSecs(-m_window.count());
-        if (!m_horizon.isValid() || horizon > m_horizon || (now.isValid() && now < newest)) {
-            m_horizon = horizon;
-            m_seen.removeIf([this](const auto& seen) { return seen.value() < m_horizon; });
-        }
+        moveHorizon(newest, now);
     }
     return fresh;
+}
+
+void CallFeed::moveHorizon(const QDateTime& newest, const QDateTime& now) {
+    const bool steppedBack = now.isValid() && now < newest;
+    const QDateTime horizon = (steppedBack ? now : newest).addSecs(-m_window.count());
+    if (!m_horizon.isValid() || horizon > m_horizon || steppedBack) {
+        m_horizon = horizon;
+        m_seen.removeIf([this](const auto& seen) { return seen.value() < m_horizon; });
+    }
 }

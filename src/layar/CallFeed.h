@@ -39,6 +39,9 @@ public:
     qsizetype remembered() const { return m_seen.size(); }
 
 private:
+    // The window reaches back from the newest call, or from the server's clock behind it.
+    void moveHorizon(const QDateTime& newest, const QDateTime& now);
+
     const std::chrono::seconds m_window;
     const std::chrono::seconds m_freshFor;
     QHash<qint64, QDateTime> m_seen;

@@ -19,7 +19,8 @@ public:
     // The voice may be null (no sound).
     CallRelay(LayarWindow& window, VoiceQueue* voice);
 
-    // The voice says a call's tenant by the name the screen shows (LayarWindow::tenantName).
+    // The voice says a call's tenant by the name the screen shows (LayarWindow::tenantName);
+    // the fresh calls of one delivery are handed to it together.
     void deliver(const QList<CallFeed::NewCall>& calls);
     // The call the voice knows by the id, while it is not yet begun or skipped; it is
     // forgotten here.

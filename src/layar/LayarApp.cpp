@@ -163,9 +163,9 @@ void LayarApp::notSpoken(quint64 id, VoiceQueue::Skip why) {
             reason = "it could not begin within the voice's age limit";
             break;
     }
-    qCInfo(lcLayar, "Call %s at loket %s (%s) was not announced: %s",
-           qUtf8Printable(call->ticketText()), qUtf8Printable(call->loket),
-           qUtf8Printable(call->calledAt.toString(Qt::ISODateWithMs)), reason);
+    qCWarning(lcLayar, "Call %s at loket %s (%s) was not announced: %s",
+              qUtf8Printable(call->ticketText()), qUtf8Printable(call->loket),
+              qUtf8Printable(call->calledAt.toString(Qt::ISODateWithMs)), reason);
 }
 
 void LayarApp::failed(const QString& why) {

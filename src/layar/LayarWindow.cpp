@@ -137,17 +137,13 @@ QLabel* LayarWindow::label(QWidget* parent, Qt::Alignment align, const QColor& c
 }
 
 void LayarWindow::enqueueCall(const CallEvent& call) {
-    addToHistory(call);
+    m_history.prepend(call);
+    trimHistory();
+    fillHistory();
     m_sequencer.push(call);
 }
 
 void LayarWindow::listCall(const CallEvent& call) {
-    if (addToHistory(call) && m_sequencer.idle()) {
-        showLatest(call);
-    }
-}
-
-bool LayarWindow::addToHistory(const CallEvent& call) {
     const auto later = [&call](const CallEvent& c) {
         return c.calledAt != call.calledAt ? c.calledAt > call.calledAt : c.callId > call.callId;
     };
@@ -157,7 +153,9 @@ bool LayarWindow::addToHistory(const CallEvent& call) {
     m_history.insert(at, call);
     trimHistory();
     fillHistory();
-    return newest;
+    if (newest && m_sequencer.idle()) {
+        showLatest(call);
+    }
 }
 
 void LayarWindow::present(const CallEvent& call) {

@@ -24,7 +24,7 @@ class LayarWindow : public QWidget {
 public:
     explicit LayarWindow(const LayarSettings& settings, QWidget* parent = nullptr);
 
-    // A new call: it joins the last calls at once, and takes the latest-call place once the
+    // A new call: it heads the last calls at once, and takes the latest-call place once the
     // calls before it have held it (shorter while calls wait: CallSequencer).
     void enqueueCall(const CallEvent& call);
     // An old call: it joins the last calls in the order made, without a flash; it takes the
@@ -71,8 +71,6 @@ private:
 
     QLabel* label(QWidget* parent, Qt::Alignment align, const QColor& color);
     void present(const CallEvent& call);
-    // Puts the call among the last calls in the order made; true when it is the newest there.
-    bool addToHistory(const CallEvent& call);
     void showLatest(const CallEvent& call);
     void trimHistory();
     void blinkStep();

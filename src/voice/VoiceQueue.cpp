@@ -70,40 +70,36 @@ VoiceQueue::~VoiceQueue() {
     m_worker.join();
 }
 
-quint64 VoiceQueue::announce(const CallSpeech::Call& call, std::chrono::milliseconds age) {
-    quint64 id = 0;
-    quint64 replaced = 0;
-    bool repeated = false;
+QList<quint64> VoiceQueue::announce(const QList<Request>& calls) {
+    QList<quint64> ids;
+    QList<std::pair<quint64, Skip>> skipped;
     {
         const std::lock_guard guard(m_lock);
-        id = m_nextId++;
-        const auto same = std::find_if(m_jobs.begin(), m_jobs.end(),
-                                       [&](const Job& j) { return sameCounter(j.call, call); });
-        if (same != m_jobs.end() && call.recall && sameTicket(same->call, call)) {
-            repeated = true;
-        } else {
+        const std::chrono::milliseconds limit = m_ageLimit;
+        for (const Request& r : calls) {
+            const quint64 id = m_nextId++;
+            ids << id;
+            const auto same = std::find_if(m_jobs.begin(), m_jobs.end(), [&](const Job& j) {
+                return sameCounter(j.call, r.call);
+            });
+            if (same != m_jobs.end() && r.call.recall && sameTicket(same->call, r.call)) {
+                skipped << std::pair{id, Skip::Repeated};
+                continue;
+            }
             if (same != m_jobs.end()) {
-                replaced = same->id;
+                skipped << std::pair{same->id, Skip::Replaced};
                 m_jobs.erase(same);
             }
-            const std::chrono::milliseconds limit = m_ageLimit;
-            m_jobs.push_back(Job{id, call, Clock::now() - age + limit});
+            m_jobs.push_back(Job{id, r.call, Clock::now() - r.age + limit});
         }
     }
-    // Told from the event loop, once the caller knows the id it was given.
-    const auto tell = [this](quint64 skipped, Skip why) {
+    m_wake.notify_one();
+    // Told from the event loop, once the caller knows the ids it was given.
+    for (const auto& [id, why] : skipped) {
         QMetaObject::invokeMethod(
-            this, [this, skipped, why] { emit notSpoken(skipped, why); }, Qt::QueuedConnection);
-    };
-    if (replaced != 0) {
-        tell(replaced, Skip::Replaced);
+            this, [this, id, why] { emit notSpoken(id, why); }, Qt::QueuedConnection);
     }
-    if (repeated) {
-        tell(id, Skip::Repeated);
-    } else {
-        m_wake.notify_one();
-    }
-    return id;
+    return ids;
 }
 
 void VoiceQueue::setMode(VoiceMode mode) {

@@ -56,10 +56,17 @@ public:
     VoiceQueue(const VoiceQueue&) = delete;
     VoiceQueue& operator=(const VoiceQueue&) = delete;
 
-    // Queues the call and returns at once; the number identifies it in the signals. age: how
-    // old the call already is, by the clock that stamped it.
+    struct Request {
+        CallSpeech::Call call;
+        std::chrono::milliseconds age{0};  // how old it already is, by the clock that stamped it
+    };
+    // Queues the calls together, in the order given, and returns at once; the numbers identify
+    // them in the signals.
+    QList<quint64> announce(const QList<Request>& calls);
     quint64 announce(const CallSpeech::Call& call,
-                     std::chrono::milliseconds age = std::chrono::milliseconds(0));
+                     std::chrono::milliseconds age = std::chrono::milliseconds(0)) {
+        return announce(QList<Request>{{call, age}}).constFirst();
+    }
 
     // Applies from the next call that starts: off plays nothing, chime-only the chime alone.
     void setMode(VoiceMode mode);
