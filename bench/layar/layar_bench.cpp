@@ -18,6 +18,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <random>
@@ -237,9 +238,9 @@ void settle(int msToWait) {
 }
 
 // Seconds of sound of each piece, from the built fragment files (synthesised pieces count 0).
-double callSeconds(const CallSpeech::Call& call, std::map<QString, double>& cache) {
+double seconds(const QList<CallSpeech::Piece>& pieces, std::map<QString, double>& cache) {
     double s = 0;
-    for (const CallSpeech::Piece& p : CallSpeech::pieces(call)) {
+    for (const CallSpeech::Piece& p : pieces) {
         const QString name = p.describe();
         if (!cache.contains(name)) {
             const auto clip =
@@ -249,6 +250,77 @@ double callSeconds(const CallSpeech::Call& call, std::map<QString, double>& cach
         s += cache[name];
     }
     return s;
+}
+
+double callSeconds(const CallSpeech::Call& call, std::map<QString, double>& cache) {
+    return seconds(CallSpeech::pieces(call), cache);
+}
+
+// The voice's queue as VoiceQueue keeps it, on the clips' lengths: one call at a time, a newer
+// call from a counter replaces its call waiting, a call not begun within the age limit is not
+// said, and while calls wait each is said short, one chime for the burst.
+struct VoiceRun {
+    std::vector<double> lag;  // of the calls said
+    int made = 0;
+    int full = 0;
+    int replaced = 0;
+    int tooLate = 0;
+};
+
+VoiceRun simulateVoice(double perMinute, int counters, double ageLimit,
+                       std::map<QString, double>& cache) {
+    struct Waiting {
+        double at;
+        CallSpeech::Call call;
+    };
+    std::mt19937 arrivals(11);
+    std::exponential_distribution<double> next(perMinute / 60.0);
+    std::mt19937 pick(5);
+    VoiceRun run;
+    std::deque<Waiting> queue;
+    double t = next(arrivals);
+    double free = 0;
+    bool burst = false;
+    while (t < 1800 || !queue.empty()) {
+        if (!queue.empty() && (t >= 1800 || free <= t)) {
+            const double now = free;
+            std::erase_if(queue, [&](const Waiting& w) {
+                const bool late = now - w.at > ageLimit;
+                run.tooLate += late ? 1 : 0;
+                return late;
+            });
+            if (queue.empty()) {
+                continue;
+            }
+            const Waiting w = queue.front();
+            queue.pop_front();
+            const bool shortForm = burst || !queue.empty();
+            const bool chime = !burst;
+            burst = shortForm;
+            run.lag.push_back(now - w.at);
+            run.full += shortForm ? 0 : 1;
+            free = now + (shortForm ? seconds(CallSpeech::shortPieces(w.call, chime), cache)
+                                    : callSeconds(w.call, cache));
+            continue;
+        }
+        if (queue.empty() && free <= t) {
+            burst = false;
+            free = t;
+        }
+        const CallSpeech::Call call{QStringLiteral("A"), 1 + static_cast<int>(pick() % 600),
+                                    QString::number(1 + pick() % counters), QString(), false};
+        ++run.made;
+        const auto same = std::find_if(queue.begin(), queue.end(), [&](const Waiting& w) {
+            return w.call.loket == call.loket;
+        });
+        if (same != queue.end()) {
+            ++run.replaced;
+            queue.erase(same);
+        }
+        queue.push_back({t, call});
+        t += next(arrivals);
+    }
+    return run;
 }
 
 }  // namespace
@@ -384,23 +456,18 @@ int main(int argc, char** argv) {
         const auto pieces = static_cast<double>(CallSpeech::pieces(probe).size());
         std::printf("voice mean_call=%.2fs (%.0f pieces of a typical call)\n", mean, pieces);
         for (const double rate : {20.0, 10.0, 6.0, 5.0}) {
-            // The same arrival stream for every rate, stretched.
-            std::mt19937 arrivals(11);
-            std::exponential_distribution<double> next(rate / 60.0);
-            double t = 0;
-            double free = 0;
-            std::vector<double> lag;
-            while (t < 1800) {
-                t += next(arrivals);
-                const double start = std::max(t, free);
-                lag.push_back(start - t);
-                free = start + lengths[lag.size() % lengths.size()];
-            }
-            std::printf("voice rate=%.0f/min lag_p50=%.1fs lag_p99=%.1fs lag_max=%.1fs\n", rate,
-                        percentile(lag, 0.5), percentile(lag, 0.99), percentile(lag, 1.0));
+            // The same arrival stream for every rate, stretched; 100 counters, the shipped
+            // age limit of 60 s.
+            const VoiceRun run = simulateVoice(rate, 100, 60, cache);
+            const auto said = static_cast<double>(run.lag.size());
+            std::printf(
+                "voice rate=%.0f/min made=%d said=%.0f (%.1f %%, %d in full) "
+                "replaced=%d too_late=%d lag_p50=%.1fs lag_p95=%.1fs lag_max=%.1fs\n",
+                rate, run.made, said, 100.0 * said / run.made, run.full, run.replaced, run.tooLate,
+                percentile(run.lag, 0.5), percentile(run.lag, 0.95), percentile(run.lag, 1.0));
             if (rate == 20.0) {
                 std::printf("RESULT layar_voice_lag_max_s_at_20_per_min %.1f\n",
-                            percentile(lag, 1.0));
+                            percentile(run.lag, 1.0));
             }
         }
         std::printf("RESULT layar_voice_keeps_up_to_calls_per_min %.1f\n", 60.0 / mean);

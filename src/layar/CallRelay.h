@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
+#include <optional>
 
 #include "layar/CallFeed.h"
 
@@ -17,10 +19,15 @@ public:
     // The voice may be null (no sound).
     CallRelay(LayarWindow& window, VoiceQueue* voice);
 
-    // The voice says a call's tenant by the name the screen shows (LayarWindow::tenantName).
+    // The voice says a call's tenant by the name the screen shows (LayarWindow::tenantName);
+    // the fresh calls of one delivery are handed to it together.
     void deliver(const QList<CallFeed::NewCall>& calls);
+    // The call the voice knows by the id, while it is not yet begun or skipped; it is
+    // forgotten here.
+    std::optional<CallEvent> forget(quint64 voiceId);
 
 private:
     LayarWindow& m_window;
     VoiceQueue* m_voice;
+    QHash<quint64, CallEvent> m_announced;
 };

@@ -55,6 +55,29 @@ LayarApp::LayarApp(const QString& folder, QObject* parent)
     showMessages({});
     m_voice.setMode(voiceMode(m_config.layar.voice));
     m_voice.setVolume(m_config.layar.volume);
+    m_voice.setAgeLimit(std::chrono::seconds(m_config.layar.voiceAgeLimit));
+    connect(&m_voice, &VoiceQueue::notSpoken, this, &LayarApp::notSpoken);
+    connect(&m_voice, &VoiceQueue::started, this, [this](quint64 id) { m_relay.forget(id); });
+    connect(&m_voice, &VoiceQueue::working, this, [](bool working) {
+        if (working) {
+            qCWarning(lcLayar, "The voice plays again");
+        } else {
+            qCWarning(lcLayar,
+                      "The voice does not work: the sound device hangs or no thread "
+                      "could be made; it tries again every %lld s",
+                      static_cast<long long>(VoiceQueue::kRetry.count()));
+        }
+    });
+    connect(&m_voice, &VoiceQueue::pieceCut, this, [](quint64, const QString& piece) {
+        qCWarning(lcLayar, "The sound device hung on \"%s\" and was given up",
+                  qUtf8Printable(piece));
+    });
+    connect(&m_voice, &VoiceQueue::refused, this, [](const QString& path) {
+        qCWarning(lcLayar,
+                  "The recording %s is refused (not a regular WAV file of at most 4 MiB "
+                  "that plays); the shipped one plays instead",
+                  qUtf8Printable(path));
+    });
 
     m_down.setSingleShot(true);
     m_down.setInterval(kDownAfterMs);
@@ -71,6 +94,15 @@ LayarApp::LayarApp(const QString& folder, QObject* parent)
     m_poller->moveToThread(&m_thread);
     connect(&m_thread, &QThread::started, m_poller, &LayarPoller::start);
     connect(m_poller, &LayarPoller::calls, this, [this](const QList<CallFeed::NewCall>& calls) {
+        for (const CallFeed::NewCall& n : calls) {
+            if (n.clockBehind) {
+                qCWarning(lcLayar,
+                          "Call %s at loket %s is stamped %s, behind calls seen before it: the "
+                          "servers' clocks disagree",
+                          qUtf8Printable(n.call.ticketText()), qUtf8Printable(n.call.loket),
+                          qUtf8Printable(n.call.calledAt.toString(Qt::ISODateWithMs)));
+            }
+        }
         m_relay.deliver(calls);
         emit callsArrived(calls);
     });
@@ -113,6 +145,28 @@ void LayarApp::answered() {
 
 void LayarApp::markDown() {
     m_window.setConnected(false, m_lastAnswer);
+}
+
+void LayarApp::notSpoken(quint64 id, VoiceQueue::Skip why) {
+    const std::optional<CallEvent> call = m_relay.forget(id);
+    if (!call) {
+        return;
+    }
+    const char* reason = "";
+    switch (why) {
+        case VoiceQueue::Skip::Replaced:
+            reason = "a newer call from the same loket came while it waited";
+            break;
+        case VoiceQueue::Skip::Repeated:
+            reason = "its first call was still waiting to be said";
+            break;
+        case VoiceQueue::Skip::TooLate:
+            reason = "it could not begin within the voice's age limit";
+            break;
+    }
+    qCWarning(lcLayar, "Call %s at loket %s (%s) was not announced: %s",
+              qUtf8Printable(call->ticketText()), qUtf8Printable(call->loket),
+              qUtf8Printable(call->calledAt.toString(Qt::ISODateWithMs)), reason);
 }
 
 void LayarApp::failed(const QString& why, const QString& fault) {

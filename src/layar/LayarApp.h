@@ -57,6 +57,7 @@ private:
     void markDown();
     void failed(const QString& why, const QString& fault);
     void showMessages(const QString& fault);
+    void notSpoken(quint64 id, VoiceQueue::Skip why);
 
     Config m_config;
     LayarWindow m_window;

@@ -13,6 +13,7 @@ using Absent = SettingKey::Absent;
 const SettingKey kTenant{"tenant", Absent::Stops};
 const SettingKey kVoice{"voice", Absent::Default, "suara"};
 const SettingKey kVolume{"volume"};
+const SettingKey kVoiceAgeLimit{"voice_age_limit"};
 const SettingKey kOffice{"office", Absent::Noted, "kantor"};
 const SettingKey kRunningText{"running_text", Absent::Default, "teks_berjalan"};
 const SettingKey kBackground{"background_color", Absent::Default, "warna_latar"};
@@ -40,6 +41,7 @@ LayarSettings LayarSettings::read(IniFile& ini, SettingsReport& report) {
     r.choice(kVoice, {QStringLiteral("on"), QStringLiteral("chime"), QStringLiteral("off")},
              s.voice);
     r.range(kVolume, 0, 100, s.volume);
+    r.range(kVoiceAgeLimit, 10, 600, s.voiceAgeLimit);
     r.text(kOffice, s.officeName);
     r.text(kRunningText, s.runningText);
     color(r, kBackground, s.background);

@@ -15,6 +15,8 @@ struct LayarSettings {
     QStringList tenants;                   // tenant: the zone's tenant ids (required)
     QString voice = QStringLiteral("on");  // voice (suara): on, chime or off
     int volume = 100;                      // volume: 0 to 100
+    int voiceAgeLimit = 60;  // voice_age_limit: seconds, 10 to 600; a call not begun by then
+                             // is listed but not said
     QString officeName = QStringLiteral("KANTOR PELAYANAN");  // office (kantor)
     QString runningText;                                      // running_text (teks_berjalan)
     QColor background{0, 0, 0};                               // background_color (warna_latar)

@@ -208,6 +208,9 @@ QLabel* LayarWindow::label(QWidget* parent, Qt::Alignment align, const QColor& c
 }
 
 void LayarWindow::enqueueCall(const CallEvent& call) {
+    m_history.prepend(call);
+    trimHistory();
+    fillHistory();
     m_sequencer.push(call);
 }
 
@@ -228,10 +231,6 @@ void LayarWindow::listCall(const CallEvent& call) {
 
 void LayarWindow::present(const CallEvent& call) {
     showLatest(call);
-    m_history.prepend(call);
-    trimHistory();
-    fillHistory();
-
     m_blinksLeft = kBlinks * 2;
     m_blink.start();
 }

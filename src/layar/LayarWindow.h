@@ -29,7 +29,8 @@ public:
 
     explicit LayarWindow(const LayarSettings& settings, QWidget* parent = nullptr);
 
-    // A new call: it takes the latest-call place once the calls before it have held it.
+    // A new call: it heads the last calls at once, and takes the latest-call place once the
+    // calls before it have held it (shorter while calls wait: CallSequencer).
     void enqueueCall(const CallEvent& call);
     // An old call: it joins the last calls in the order made, without a flash; it takes the
     // latest-call place only when no call holds or waits for it and it is the newest there.

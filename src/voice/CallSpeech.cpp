@@ -74,6 +74,24 @@ QList<Piece> pieces(const Call& call) {
     return out;
 }
 
+QList<Piece> shortPieces(const Call& call, bool chime) {
+    QList<Piece> out;
+    if (chime) {
+        out << fragment(Fragment::Chime);
+    }
+    if (call.recall) {
+        out << fragment(Fragment::PanggilanUlang);
+    }
+    addLetter(call.letter, out);
+    addNumber(call.number, out);
+    out << fragment(Fragment::Loket);
+    addLoket(call.loket, out);
+    if (const QString name = call.spokenName.trimmed(); !name.isEmpty()) {
+        out << text(name);
+    }
+    return out;
+}
+
 QList<Piece> chimeOnly() {
     return {fragment(Fragment::Chime)};
 }

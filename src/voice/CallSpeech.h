@@ -33,6 +33,10 @@ struct Piece {
 // or counter number beyond 9999, become text pieces; an empty counter or name is left out.
 QList<Piece> pieces(const Call& call);
 
+// The short form said while calls wait: the chime when asked for, "panggilan ulang" for a
+// recall, the letter, the number, "loket", the counter, the spoken name.
+QList<Piece> shortPieces(const Call& call, bool chime);
+
 // The chime alone.
 QList<Piece> chimeOnly();
 

@@ -22,6 +22,15 @@ inline QStringList expectedHeard(const CallSpeech::Call& call) {
     return out;
 }
 
+// The same for the short form said while calls wait.
+inline QStringList expectedShort(const CallSpeech::Call& call, bool chime) {
+    QStringList out;
+    for (const Piece& p : CallSpeech::shortPieces(call, chime)) {
+        out << (p.fragment ? p.describe() : QStringLiteral("?"));
+    }
+    return out;
+}
+
 inline QStringList heard(const Speaker& speaker, const Recordings& recordings) {
     QStringList out;
     for (const Captured& c : speaker.clips()) {

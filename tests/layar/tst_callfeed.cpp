@@ -80,6 +80,38 @@ private slots:
         QCOMPARE(fresh, (QList<bool>{false, false, true, true}));
     }
 
+    // A node whose clock is two minutes behind stamps a call long after the newest seen: it is
+    // given out, marked, and the next poll still reaches back to it.
+    void aCallStampedByAClockBehindIsGivenOutAndMarked() {
+        CallFeed feed;
+        QCOMPARE(ids(feed.take({call(1, 300)}, kNoon.addSecs(301))), QList<qint64>{1});
+        QVERIFY(feed.pollFrom() <= kNoon.addSecs(300 - 120));
+        const auto out = feed.take({call(1, 300), call(2, 180)}, kNoon.addSecs(302));
+        QCOMPARE(ids(out), QList<qint64>{2});
+        QVERIFY(out.first().clockBehind);
+        QCOMPARE(out.first().age, std::chrono::milliseconds(122'000));
+        QVERIFY(!out.first().fresh);
+        // A call one second before the newest is an ordinary late commit.
+        const auto near = feed.take({call(3, 299)}, kNoon.addSecs(303));
+        QVERIFY(!near.first().clockBehind && near.first().fresh);
+    }
+
+    // The server's clock stepped back an hour: the first answer after it (the newest call
+    // again, with the server's clock) moves the window back, so the calls stamped since are
+    // read and given out.
+    void aClockSteppedBackPullsTheWindowBack() {
+        CallFeed feed;
+        feed.take({call(1, 3600)}, kNoon.addSecs(3601));
+        QVERIFY(feed.take({call(1, 3600)}, kNoon.addSecs(4)).isEmpty());
+        QVERIFY(feed.pollFrom() <= kNoon.addSecs(4 - 60));
+        const auto out = feed.take({call(1, 3600), call(2, 5)}, kNoon.addSecs(6));
+        QCOMPARE(ids(out), QList<qint64>{2});
+        QVERIFY(out.first().fresh);
+        QVERIFY(feed.pollFrom() <= kNoon.addSecs(5));
+        QCOMPARE(ids(feed.take({call(1, 3600), call(2, 5), call(3, 8)}, kNoon.addSecs(9))),
+                 QList<qint64>{3});
+    }
+
     void theSeenIdsAreBounded() {
         CallFeed feed(std::chrono::seconds(60));
         QList<CallEvent> window;

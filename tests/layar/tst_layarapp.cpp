@@ -16,9 +16,11 @@ private slots:
         QCOMPARE(m_zone->makeAccount(zoneList()), QString());
     }
 
-    // Two calls commit while a poll waits (the zone's tenant table is locked): one poll reads
-    // both, and they are shown and announced in the order they were made, one at a time.
-    void twoCallsInOnePoll() {
+    // Two calls and a recall of the first commit while a poll waits (the zone's tenant table
+    // is locked): one poll reads all three, the screen lists them at once and shows them in
+    // the order made; the voice says the two calls short, in order, one chime for both, and
+    // the recall, whose first call still waits, not again.
+    void aBurstInOnePollIsHeardShort() {
         Speaker speaker;
         Recordings recordings;
         LayarFolder folder(recordings.dir());
@@ -32,24 +34,88 @@ private slots:
         lock.exec(QStringLiteral("LOCK TABLES tenant READ LOCAL, tenant AS t WRITE"));
         QTest::qWait(400);  // a poll is now waiting for the lock
         m_zone->call(b7, "3");
+        const qint64 b7Id = lastCallId(*m_zone, b7);
         m_zone->call(a123, "12");
+        m_zone->call(b7, "3");
         lock.exec(QStringLiteral("UNLOCK TABLES"));
 
         QTRY_COMPARE_WITH_TIMEOUT(d.batches.size(), 1, 5000);
-        QCOMPARE(d.ids(0), (QList<qint64>{lastCallId(*m_zone, b7), lastCallId(*m_zone, a123)}));
+        QCOMPARE(d.ids(0),
+                 (QList<qint64>{b7Id, lastCallId(*m_zone, a123), lastCallId(*m_zone, b7)}));
         QVERIFY(d.batches.at(0).at(0).fresh && d.batches.at(0).at(1).fresh);
-        QCOMPARE(d.app.window().latestCall()->number, 7);
-        QTRY_COMPARE(d.app.window().latestCall()->number, 123);
+        const QStringList rows = d.app.window().historyRows();
         // The full name does not fit a row of the window: the short name, the tenant's id
         // where none is set.
-        QCOMPARE(d.app.window().historyRows().value(0).section(" | ", 0, 1),
-                 "A 123 | Loket 12 " + m_zone->tenantA());
+        QVERIFY2(rows.size() == 3 &&
+                     rows.at(1).section(" | ", 0, 1) == "A 123 | Loket 12 " + m_zone->tenantA() &&
+                     rows.at(0).endsWith(" | ULANG"),
+                 qPrintable(rows.join('\n')));
+        QCOMPARE(d.app.window().latestCall()->number, 7);
+        QTRY_COMPARE(d.app.window().latestCall()->number, 123);
 
         QTRY_COMPARE_WITH_TIMEOUT(d.announced, 2, 30000);
         const CallSpeech::Call first{"B", 7, "3", m_zone->nameB(), false};
         const CallSpeech::Call second{"A", 123, "12", m_zone->nameA(), false};
-        QCOMPARE(heard(speaker, recordings), expectedHeard(first) + expectedHeard(second));
+        QCOMPARE(heard(speaker, recordings),
+                 expectedShort(first, true) + expectedShort(second, false));
         verifyNoOverlap(speaker.clips());
+        QTest::qWait(500);
+        QCOMPARE(d.announced, 2);
+    }
+
+    // A call that cannot be said within the age limit of its making (here stamped by the
+    // server 15 s before it commits, with a limit of 10 s) is on the screen, not heard, and
+    // the log says so; one stamped two minutes behind the newest call seen (a node's clock
+    // behind) is listed, and the log names the clocks.
+    void lateAndSkewedCallsAreListed() {
+        Speaker speaker;
+        Recordings recordings;
+        LayarFolder folder(recordings.dir());
+        folder.writeZoneConfig(*m_zone, m_zone->tenantA());
+        QFile ini(folder.path() + "/config/configuration.ini");
+        QVERIFY(ini.open(QIODevice::Append));
+        ini.write("voice_age_limit=10\n");
+        ini.close();
+        RunningDisplay d(folder.path());
+        QVERIFY(d.ready());
+        QVERIFY(d.app.settingsErrors().isEmpty());
+        const auto insert = [&](const QString& ticket, const QString& loket, int secondsBack) {
+            m_zone->root().exec(
+                QStringLiteral("INSERT INTO antrian_panggil "
+                               "(ar_id, ar_loket, tenant_id, ap_recall, called_at) "
+                               "VALUES (%1, '%2', '%3', 0, NOW(6) - INTERVAL %4 SECOND)")
+                    .arg(ticket, loket, m_zone->tenantA())
+                    .arg(secondsBack));
+        };
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("Call A 071 at loket 4 .* was not announced: it "
+                                                "could not begin within the voice's age limit"));
+        insert(m_zone->ticket(m_zone->tenantA(), 71), "4", 15);
+        QTRY_COMPARE_WITH_TIMEOUT(d.batches.size(), 1, 5000);
+        QVERIFY(d.batches.at(0).at(0).fresh);
+        QTRY_COMPARE(d.app.window().latestCall()->number, 71);
+        QTest::qWait(1000);
+        QCOMPARE(d.announced, 0);
+
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("Call A 072 at loket 5 is stamped .* the servers' "
+                                                "clocks disagree"));
+        insert(m_zone->ticket(m_zone->tenantA(), 72), "5", 120 + 15);
+        QTRY_COMPARE_WITH_TIMEOUT(d.batches.size(), 2, 5000);
+        QVERIFY(d.batches.at(1).at(0).call.number == 72);
+        const QStringList rows = d.app.window().historyRows();
+        const auto row = [&rows](const QString& start) {
+            for (qsizetype i = 0; i < rows.size(); ++i) {
+                if (rows.at(i).startsWith(start)) {
+                    return i;
+                }
+            }
+            return qsizetype{-1};
+        };
+        QVERIFY2(row("A 071 | Loket 4") >= 0 && row("A 071 | Loket 4") < row("A 072 | Loket 5"),
+                 qPrintable(rows.join('\n')));
+        QTest::qWait(500);
+        QVERIFY(speaker.clips().isEmpty());
     }
 
     // A call takes its id, then another session's call with a higher id commits first: the

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QAccessible>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QtMath>
@@ -61,13 +63,52 @@ private slots:
         QCOMPARE(w.callsWaiting(), 0);
     }
 
-    void theHoldIsFiveSecondsByDefault() {
+    // A call alone holds the place five seconds; one that comes meanwhile is listed at once
+    // and takes the place within a second.
+    void theHoldIsFiveSecondsAndShortWhileCallsWait() {
         LayarWindow w(settings());
         w.enqueueCall(call(1, "A", 1, "1"));
-        w.enqueueCall(call(2, "A", 2, "1"));
-        QTest::qWait(300);
+        QTest::qWait(1500);
         QCOMPARE(w.latestCall()->callId, 1);
-        QCOMPARE(w.callsWaiting(), 1);
+        w.enqueueCall(call(2, "A", 2, "1"));
+        QCOMPARE(w.historyRows().size(), 2);
+        QCOMPARE(w.latestCall()->callId, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(w.latestCall()->callId, 2, 1200);
+        QTest::qWait(3000);
+        QCOMPARE(w.latestCall()->callId, 2);
+    }
+
+    // A call a second, thirty times, with the shipped hold: each call is in the list as it
+    // arrives, and the latest-call place is never more than a few seconds behind.
+    void aCallASecondKeepsTheScreenCurrent() {
+        LayarWindow w(settings());
+        w.show();
+        QElapsedTimer clock;
+        clock.start();
+        QList<qint64> shownAt(31, -1);
+        int worstBehindMs = 0;
+        for (int i = 1; i <= 30; ++i) {
+            w.enqueueCall(call(i, "A", i, QString::number(i % 7 + 1)));
+            QVERIFY2(w.historyRows().value(0).startsWith(
+                         QStringLiteral("A %1 ").arg(i, 3, 10, QChar('0'))),
+                     qPrintable(w.historyRows().join('\n')));
+            const QDeadlineTimer next(1000);
+            while (!next.hasExpired()) {
+                QTest::qWait(50);
+                const qint64 shown = w.latestCall()->callId;
+                if (shownAt[shown] < 0) {
+                    shownAt[shown] = clock.elapsed();
+                }
+                // The call shown is behind the newest by the time since the first one after it
+                // came.
+                if (shown < i) {
+                    worstBehindMs = std::max<int>(worstBehindMs,
+                                                  static_cast<int>(clock.elapsed() - shown * 1000));
+                }
+            }
+        }
+        QVERIFY2(worstBehindMs <= 3000, qPrintable(QString::number(worstBehindMs)));
+        QTRY_COMPARE_WITH_TIMEOUT(w.latestCall()->callId, 30, 3000);
     }
 
     void theHistoryIsNewestFirstWithRecallsMarked() {

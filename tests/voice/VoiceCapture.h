@@ -47,7 +47,7 @@ echo $((n + 1)) > "$dir/count"
 start=$(date +%s%N)
 if [ -e "$dir/hang-$n" ]; then
     dd of="$dir/$n.wav" bs=100 count=1 2>/dev/null
-    sleep 6
+    sleep "$(cat "$dir/hang-$n")"
     cat > /dev/null
 else
     cat > "$dir/$n.wav"
@@ -73,10 +73,11 @@ echo "$start $(date +%s%N)" > "$dir/$n.times"
         qputenv("ALSA_CONFIG_PATH", QFile::encodeName(conf));
     }
 
-    // The n-th clip from now on (0 first) hangs.
-    void hangOn(int n) {
+    // The n-th clip from now on (0 first) hangs for the seconds given.
+    void hangOn(int n, int seconds = 6) {
         QFile f(m_dir.filePath(QStringLiteral("hang-%1").arg(n)));
         QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray::number(seconds));
     }
 
     // The clips whose device has closed, in the order they were opened.

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <sndfile.h>
 
+#include <sys/stat.h>
+
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -23,6 +25,11 @@ public:
         connect(&queue, &VoiceQueue::pieceCut, this, [this](quint64 id, const QString& piece) {
             cut << QStringLiteral("%1 %2").arg(id).arg(piece);
         });
+        connect(&queue, &VoiceQueue::notSpoken, this, [this](quint64 id, VoiceQueue::Skip why) {
+            skipped << std::pair{id, why};
+        });
+        connect(&queue, &VoiceQueue::working, this, [this](bool w) { working << w; });
+        connect(&queue, &VoiceQueue::refused, this, [this](const QString& p) { refused << p; });
     }
     bool waitFor(qsizetype count, int ms = 20000) {
         return QTest::qWaitFor([&] { return finished.size() >= count; }, ms);
@@ -30,7 +37,41 @@ public:
     QList<quint64> started;
     QList<quint64> finished;
     QStringList cut;
+    QList<std::pair<quint64, VoiceQueue::Skip>> skipped;
+    QList<bool> working;
+    QStringList refused;
 };
+
+QStringList heardIn(const QList<Captured>& clips, const Recordings& recordings) {
+    QStringList heard;
+    for (const Captured& c : clips) {
+        heard << identify(c, recordings);
+    }
+    return heard;
+}
+
+// The threads of this process now.
+int threadCount() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("Threads:")) {
+            return line.mid(8).trimmed().toInt();
+        }
+    }
+    return -1;
+}
+
+// A chime long enough that calls given while it plays wait behind it.
+QList<short> longChime() {
+    QList<short> s(8000);
+    for (qsizetype k = 0; k < s.size(); ++k) {
+        s[k] = static_cast<short>(k % 50 < 25 ? 4000 : -4000);
+    }
+    return s;
+}
 
 const CallSpeech::Call kA123{"A", 123, "12", "", false};
 const CallSpeech::Call kB7{"B", 7, "3", "", false};
@@ -40,7 +81,11 @@ const CallSpeech::Call kB7{"B", 7, "3", "", false};
 class VoiceQueueTest : public QObject {
     Q_OBJECT
 private slots:
-    void callsInOrderOneAtATime();
+    void aQuietHallHearsEachCallInFull();
+    void aBurstIsShortWithOneChimeAndTheNewestPerCounter();
+    void aCallTooOldWhenItsTurnComesIsNotHeard();
+    void refusedRecordingsFallBackToTheShippedOnes_data();
+    void refusedRecordingsFallBackToTheShippedOnes();
     void modes_data();
     void modes();
     void volume_data();
@@ -48,13 +93,14 @@ private slots:
     void missingFragmentAndNameAreSynthesised();
     void officeRecordingsComeFirst();
     void hangingClipIsCut();
+    void aDeviceThatHangsHoldsOneThread();
     void closingDropsWhatIsQueued();
     void builtFragmentsPlay();
 };
 
-// Three calls given at once: announce() returns at once, each call's fragments play in
-// order, the calls in the order given, and no clip starts before the last one closed.
-void VoiceQueueTest::callsInOrderOneAtATime() {
+// Calls that come one after the other, each with nothing waiting: announce() returns at
+// once, each call is said in full, in order, and no clip starts before the last one closed.
+void VoiceQueueTest::aQuietHallHearsEachCallInFull() {
     Speaker speaker;
     Recordings recordings;
     VoiceQueue queue(recordings.dir());
@@ -63,22 +109,23 @@ void VoiceQueueTest::callsInOrderOneAtATime() {
     QElapsedTimer elapsed;
     elapsed.start();
     const quint64 first = queue.announce(kA123);
-    const quint64 second = queue.announce(kB7);
-    const quint64 third = queue.announce(recall);
     QVERIFY2(elapsed.elapsed() < 50, qPrintable(QString::number(elapsed.elapsed())));
-    QCOMPARE(queue.pending(), 3);
+    QCOMPARE(queue.pending(), 1);
+    QVERIFY(done.waitFor(1));
+    const quint64 second = queue.announce(kB7);
+    QVERIFY(done.waitFor(2));
+    // A recall of a call already said is said again, in full.
+    const quint64 third = queue.announce(recall);
     QVERIFY(done.waitFor(3));
     QCOMPARE(done.started, (QList<quint64>{first, second, third}));
     QCOMPARE(done.finished, (QList<quint64>{first, second, third}));
     QCOMPARE(queue.pending(), 0);
+    QVERIFY(done.skipped.isEmpty());
 
     const QList<Captured> clips = speaker.clips();
-    QStringList heard;
-    for (const Captured& c : clips) {
-        heard << identify(c, recordings);
-    }
-    QCOMPARE(heard, names(CallSpeech::pieces(kA123)) + names(CallSpeech::pieces(kB7)) +
-                        names(CallSpeech::pieces(recall)));
+    QCOMPARE(heardIn(clips, recordings), names(CallSpeech::pieces(kA123)) +
+                                             names(CallSpeech::pieces(kB7)) +
+                                             names(CallSpeech::pieces(recall)));
     verifyNoOverlap(clips);
     // Each clip held the device as long as its sound lasts, though the device takes the
     // samples faster than real time.
@@ -88,6 +135,116 @@ void VoiceQueueTest::callsInOrderOneAtATime() {
     }
     QVERIFY2(elapsed.elapsed() >= sound,
              qPrintable(QStringLiteral("%1 ms for %2 ms").arg(elapsed.elapsed()).arg(sound)));
+}
+
+// While one call plays, four more come: loket 3, loket 5, loket 3 again (a newer ticket) and a
+// recall of loket 5's ticket. Loket 3's first call gives way to its newer one, the recall adds
+// nothing, and the two that are left are said short, in order, with one chime for both; the
+// next call, with nothing waiting, is said in full again.
+void VoiceQueueTest::aBurstIsShortWithOneChimeAndTheNewestPerCounter() {
+    Speaker speaker;
+    Recordings recordings;
+    QVERIFY(recordings.write(Fragment::Chime, longChime()));
+    VoiceQueue queue(recordings.dir());
+    Finished done(queue);
+    const CallSpeech::Call first{"A", 1, "1", "", false};
+    const CallSpeech::Call loket3{"A", 2, "3", "", false};
+    const CallSpeech::Call loket5{"B", 40, "5", "Samsat", false};
+    const CallSpeech::Call loket3Newer{"A", 3, "3", "", false};
+    const CallSpeech::Call loket5Recall{"B", 40, "5", "Samsat", true};
+    const CallSpeech::Call later{"C", 9, "2", "", false};
+
+    const quint64 firstId = queue.announce(first);
+    QVERIFY(QTest::qWaitFor([&] { return !done.started.isEmpty(); }, 5000));
+    const quint64 loket3Id = queue.announce(loket3);
+    const quint64 loket5Id = queue.announce(loket5);
+    const quint64 newerId = queue.announce(loket3Newer);
+    const quint64 recallId = queue.announce(loket5Recall);
+    QCOMPARE(queue.pending(), 3);
+    QVERIFY(done.waitFor(3));
+    QCOMPARE(done.started, (QList<quint64>{firstId, loket5Id, newerId}));
+    QCOMPARE(done.skipped,
+             (QList<std::pair<quint64, VoiceQueue::Skip>>{{loket3Id, VoiceQueue::Skip::Replaced},
+                                                          {recallId, VoiceQueue::Skip::Repeated}}));
+    const quint64 laterId = queue.announce(later);
+    QVERIFY(done.waitFor(4));
+    QCOMPARE(done.finished.last(), laterId);
+
+    const QList<Captured> clips = speaker.clips();
+    const QStringList expected =
+        names(CallSpeech::pieces(first)) + names(CallSpeech::shortPieces(loket5, true)) +
+        names(CallSpeech::shortPieces(loket3Newer, false)) + names(CallSpeech::pieces(later));
+    QStringList heard = heardIn(clips, recordings);
+    // The tenant's name has no recording: it is synthesised.
+    for (QString& h : heard) {
+        h = h == u"?" ? QStringLiteral("\"Samsat\"") : h;
+    }
+    QCOMPARE(heard, expected);
+    QCOMPARE(names(CallSpeech::shortPieces(loket5, true)),
+             (QStringList{"chime", "huruf-b", "empat", "puluh", "loket", "lima", "\"Samsat\""}));
+    verifyNoOverlap(clips);
+}
+
+// A call that cannot begin within the age limit of its making is not said: one that waits
+// behind a longer call, and one handed over already older than the limit.
+void VoiceQueueTest::aCallTooOldWhenItsTurnComesIsNotHeard() {
+    Speaker speaker;
+    Recordings recordings;
+    QVERIFY(recordings.write(Fragment::Chime, longChime()));
+    VoiceQueue queue(recordings.dir());
+    Finished done(queue);
+    queue.setAgeLimit(std::chrono::milliseconds(400));
+    queue.announce(kA123);
+    QVERIFY(QTest::qWaitFor([&] { return !done.started.isEmpty(); }, 5000));
+    const quint64 behind = queue.announce(kB7);
+    QVERIFY(done.waitFor(1));
+    QVERIFY(QTest::qWaitFor([&] { return !done.skipped.isEmpty(); }, 5000));
+    const quint64 old = queue.announce(kB7, std::chrono::milliseconds(500));
+    const quint64 young = queue.announce({"C", 5, "4", "", false}, std::chrono::milliseconds(100));
+    QVERIFY(done.waitFor(2));
+    QCOMPARE(done.skipped,
+             (QList<std::pair<quint64, VoiceQueue::Skip>>{{behind, VoiceQueue::Skip::TooLate},
+                                                          {old, VoiceQueue::Skip::TooLate}}));
+    QCOMPARE(done.finished.last(), young);
+    QCOMPARE(
+        heardIn(speaker.clips(), recordings),
+        names(CallSpeech::pieces(kA123)) + names(CallSpeech::pieces({"C", 5, "4", "", false})));
+}
+
+// An office chime that would block or is not a WAV file of a reasonable size is refused
+// without waiting, named once, and the shipped chime plays; the queue goes on.
+void VoiceQueueTest::refusedRecordingsFallBackToTheShippedOnes_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a FIFO") << "fifo";
+    QTest::newRow("a folder") << "folder";
+    QTest::newRow("a WAV of 5 MiB") << "large";
+}
+
+void VoiceQueueTest::refusedRecordingsFallBackToTheShippedOnes() {
+    QFETCH(QString, kind);
+    Speaker speaker;
+    Recordings shipped;
+    QTemporaryDir office;
+    const QString chime = fragmentPath(office.path(), Fragment::Chime);
+    if (kind == u"fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(chime).constData(), 0600), 0);
+    } else if (kind == u"folder") {
+        QVERIFY(QDir().mkpath(chime));
+    } else {
+        QFile big(chime);
+        QVERIFY(big.open(QIODevice::WriteOnly));
+        big.write("RIFF\xff\xff\xff\xffWAVE");
+        big.write(QByteArray(5 << 20, '\0'));
+    }
+    VoiceQueue queue(shipped.dir(), office.path());
+    Finished done(queue);
+    queue.announce(kB7);
+    QVERIFY(done.waitFor(1, 10000));
+    queue.announce(kA123);
+    QVERIFY(done.waitFor(2, 10000));
+    QCOMPARE(heardIn(speaker.clips(), shipped),
+             names(CallSpeech::pieces(kB7)) + names(CallSpeech::pieces(kA123)));
+    QCOMPARE(done.refused, QStringList{chime});
 }
 
 void VoiceQueueTest::modes_data() {
@@ -108,6 +265,7 @@ void VoiceQueueTest::modes() {
     Finished done(queue);
     queue.setMode(mode);
     queue.announce(kA123);
+    QVERIFY(done.waitFor(1));
     queue.announce(kB7);
     QVERIFY(done.waitFor(2));
     QStringList played;
@@ -227,7 +385,8 @@ void VoiceQueueTest::officeRecordingsComeFirst() {
 }
 
 // The device hangs on the fourth clip of a call: it is given up after its length plus two
-// seconds, the rest of the call and the next call play in order, and nothing plays twice.
+// seconds, the rest of that call is dropped, and the voice counts as not working. The next
+// call waits until the hung clip has ended, then plays whole, and the voice works again.
 void VoiceQueueTest::hangingClipIsCut() {
     Speaker speaker;
     Recordings recordings;
@@ -240,28 +399,49 @@ void VoiceQueueTest::hangingClipIsCut() {
     speaker.hangOn(3);  // chime, nomor antrian, huruf a, [seratus]
     VoiceQueue queue(recordings.dir());
     Finished done(queue);
-    QElapsedTimer elapsed;
-    elapsed.start();
     queue.announce(kA123);
+    QVERIFY(QTest::qWaitFor([&] { return !done.started.isEmpty(); }, 5000));
     queue.announce(kB7);
     QVERIFY(done.waitFor(2, 30000));
     QCOMPARE(done.cut, QStringList{"1 seratus"});
+    QCOMPARE(done.working, (QList<bool>{false, true}));
 
-    // The hanging clip's script ends six seconds after it began.
-    QVERIFY(QTest::qWaitFor([&] { return speaker.clips().size() == 11 + 7; }, 15000));
     const QList<Captured> clips = speaker.clips();
-    QStringList heard;
-    for (const Captured& c : clips) {
-        heard << identify(c, recordings);
-    }
-    QStringList expected = names(CallSpeech::pieces(kA123)) + names(CallSpeech::pieces(kB7));
+    QStringList expected =
+        names(CallSpeech::pieces(kA123)).mid(0, 4) + names(CallSpeech::pieces(kB7));
     expected[3] = QStringLiteral("?");  // the hanging clip kept only its first bytes
-    QCOMPARE(heard, expected);
-    // The next clip opened a second (the clip) plus two (the slack) after the hanging one.
-    const double gap = (clips[4].start - clips[3].start) / 1e9;
-    QVERIFY2(gap > 2.8 && gap < 4.5, qPrintable(QString::number(gap)));
-    verifyNoOverlap(clips.mid(4));
+    QCOMPARE(heardIn(clips, recordings), expected);
     QVERIFY2(clips[3].end - clips[3].start > 5'000'000'000, "the clip did hang");
+    // No clip was started while the hung one held the device.
+    verifyNoOverlap(clips);
+}
+
+// A device that does not come back for long: one thread hangs on it, none is added for the
+// calls that keep coming, which age out unheard; once the device answers, the voice plays.
+void VoiceQueueTest::aDeviceThatHangsHoldsOneThread() {
+    Speaker speaker;
+    Recordings recordings;
+    speaker.hangOn(0, 14);
+    VoiceQueue queue(recordings.dir());
+    queue.setAgeLimit(std::chrono::seconds(2));
+    Finished done(queue);
+    const int before = threadCount();
+    for (int i = 0; i < 10; ++i) {
+        queue.announce({"A", i + 1, QString::number(i % 4 + 1), "", false});
+        QTest::qWait(1000);
+        QVERIFY2(
+            threadCount() <= before + 1,
+            qPrintable(QStringLiteral("%1 threads, %2 before").arg(threadCount()).arg(before)));
+    }
+    QCOMPARE(done.working, QList<bool>{false});
+    QCOMPARE(done.cut.size(), 1);
+    QVERIFY(QTest::qWaitFor([&] { return done.skipped.size() == 9; }, 5000));
+    // The hung clip ends after 14 s; the next call is heard after the pause.
+    QVERIFY(QTest::qWaitFor([&] { return speaker.clips().size() == 1; }, 10000));
+    queue.announce(kB7);
+    QVERIFY(QTest::qWaitFor([&] { return done.working.size() == 2; }, 15000));
+    QVERIFY(done.waitFor(2, 15000));
+    QCOMPARE(heardIn(speaker.clips().mid(1), recordings), names(CallSpeech::pieces(kB7)));
 }
 
 // A display that closes mid-call waits for the clip that plays, not for the calls queued.
