@@ -8,6 +8,7 @@
 #include "platform/widgets/Bitmap.h"
 #include "platform/widgets/Placement.h"
 #include "queue/ConnectionSettings.h"
+#include "settings/HallTrust.h"
 #include "settings/IniFile.h"
 #include "settings/Provisioning.h"
 
@@ -40,6 +41,7 @@ KiosApp::KiosApp(const QString& folder, KiosTiming timing, PrinterTimeouts timeo
     } catch (const DeskError& e) {
         m_report.note(e.message());
     }
+    HallTrust::checkConfiguration(folder, m_report);
     IniFile ini(folder + QStringLiteral("/config/configuration.ini"));
     ConnectionSettings connections = ConnectionSettings::read(ini);
     for (const QString& problem : {connections.problem, connections.missingAccount}) {

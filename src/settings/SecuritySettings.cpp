@@ -35,15 +35,8 @@ QString refusedBecause(const QString& path, const QString& why) {
     return QStringLiteral("%1 is not used: %2").arg(path, why);
 }
 
-}  // namespace
-
-namespace SecuritySettings {
-
-QString file() {
-    return Paths::installFolder() + QStringLiteral("/security/security.ini");
-}
-
-QString distrust(const QString& path) {
+// Why a file (folderWanted: a folder) may not be trusted, empty when it may.
+QString distrustEntry(const QString& path, bool folderWanted) {
     struct stat status {};
     if (::lstat(QFile::encodeName(path).constData(), &status) != 0) {
         return QString::fromLocal8Bit(std::strerror(errno));
@@ -51,13 +44,16 @@ QString distrust(const QString& path) {
     if (S_ISLNK(status.st_mode)) {
         return QStringLiteral("it is a symbolic link");
     }
-    if (!S_ISREG(status.st_mode)) {
+    if (folderWanted && !S_ISDIR(status.st_mode)) {
+        return QStringLiteral("it is not a folder");
+    }
+    if (!folderWanted && !S_ISREG(status.st_mode)) {
         return QStringLiteral("it is not a plain file");
     }
     if (QString why = unsafeBits(status); !why.isEmpty()) {
         return why;
     }
-    // The folder as it really is: whoever may change it may swap the file.
+    // The folder it is in as it really is: whoever may change that may swap it.
     const QString folder = QFileInfo(path).absoluteDir().canonicalPath();
     struct stat folderStatus {};
     if (folder.isEmpty() || ::stat(QFile::encodeName(folder).constData(), &folderStatus) != 0) {
@@ -67,6 +63,22 @@ QString distrust(const QString& path) {
         return QStringLiteral("its folder %1: %2").arg(folder, why);
     }
     return {};
+}
+
+}  // namespace
+
+namespace SecuritySettings {
+
+QString file() {
+    return Paths::installFolder() + QStringLiteral("/security/security.ini");
+}
+
+QString distrust(const QString& path) {
+    return distrustEntry(path, false);
+}
+
+QString distrustFolder(const QString& path) {
+    return distrustEntry(path, true);
 }
 
 Result read() {
