@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <QDir>
 #include <QFile>
 
 #include "settings/SecuritySettings.h"
@@ -35,14 +36,24 @@ QString officeRecordings(const QString& folder, SettingsReport& report) {
     if (!exists(recordings)) {
         return recordings;
     }
-    if (const QString why = SecuritySettings::distrustFolder(recordings); !why.isEmpty()) {
-        report.note(QStringLiteral("%1 is not used, the shipped recordings are played: %2. "
-                                   "Only the administrator may change the office's "
-                                   "recordings (owner root, mode 0755 or stricter)")
-                        .arg(recordings, why));
-        return {};
+    QString refused = recordings;
+    QString why = SecuritySettings::distrustFolder(recordings);
+    const QStringList names =
+        QDir(recordings)
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                       QDir::Name);
+    for (auto name = names.cbegin(); why.isEmpty() && name != names.cend(); ++name) {
+        refused = recordings + QLatin1Char('/') + *name;
+        why = SecuritySettings::distrust(refused);
     }
-    return recordings;
+    if (why.isEmpty()) {
+        return recordings;
+    }
+    report.note(QStringLiteral("%1 is not used, the shipped recordings are played: %2 is not "
+                               "trusted: %3. Only the administrator may change the office's "
+                               "recordings (owner root, mode 0755 or stricter)")
+                    .arg(recordings, refused, why));
+    return {};
 }
 
 }  // namespace HallTrust

@@ -17,8 +17,8 @@ namespace HallTrust {
 // exists and may not be trusted.
 void checkConfiguration(const QString& folder, SettingsReport& report);
 
-// The folder's config/audio when it may be trusted or does not exist; otherwise empty (the
-// shipped recordings only), with the reason noted in the report.
+// The folder's config/audio when it and every file in it may be trusted, or when it does
+// not exist; otherwise empty (the shipped recordings only), with the reason noted.
 QString officeRecordings(const QString& folder, SettingsReport& report);
 
 }  // namespace HallTrust

@@ -33,33 +33,37 @@ private slots:
 void TestHallTrust::configurationAndRecordings_data() {
     QTest::addColumn<int>("configMode");
     QTest::addColumn<int>("configFolderMode");
-    QTest::addColumn<int>("audioMode");  // -1: no recordings folder
+    QTest::addColumn<int>("audioMode");      // -1: no recordings folder
+    QTest::addColumn<int>("recordingMode");  // of a recording in it
     QTest::addColumn<bool>("otherOwner");
     QTest::addColumn<bool>("stops");
     QTest::addColumn<bool>("recordingsUsed");
     QTest::addColumn<QString>("reason");  // a part of the report, empty for none
 
-    QTest::newRow("as the administrator set them") << 0640 << 0750 << 0755 << false << false
-                                                   << true << "";
-    QTest::newRow("no recordings of the office") << 0640 << 0750 << -1 << false << false << true
-                                                 << "";
+    QTest::newRow("as the administrator set them")
+        << 0640 << 0750 << 0755 << 0644 << false << false << true << "";
+    QTest::newRow("no recordings of the office")
+        << 0640 << 0750 << -1 << 0644 << false << false << true << "";
     QTest::newRow("configuration anyone may change")
-        << 0666 << 0750 << 0755 << false << true << true << "may change it (mode 0666)";
+        << 0666 << 0750 << 0755 << 0644 << false << true << true << "may change it (mode 0666)";
     QTest::newRow("configuration its group may change")
-        << 0660 << 0750 << 0755 << false << true << true << "may change it (mode 0660)";
+        << 0660 << 0750 << 0755 << 0644 << false << true << true << "may change it (mode 0660)";
     // The recordings are in that folder too.
     QTest::newRow("configuration folder anyone may change")
-        << 0640 << 0777 << 0755 << false << true << false << "its folder";
+        << 0640 << 0777 << 0755 << 0644 << false << true << false << "its folder";
     QTest::newRow("configuration of another user")
-        << 0640 << 0750 << 0755 << true << true << true << "belongs to user 65534";
+        << 0640 << 0750 << 0755 << 0644 << true << true << true << "belongs to user 65534";
+    QTest::newRow("a recording anyone may change")
+        << 0640 << 0750 << 0755 << 0666 << false << false << false << "ding.wav is not trusted";
     QTest::newRow("recordings anyone may change")
-        << 0640 << 0750 << 0777 << false << false << false << "config/audio is not used";
+        << 0640 << 0750 << 0777 << 0644 << false << false << false << "config/audio is not used";
 }
 
 void TestHallTrust::configurationAndRecordings() {
     QFETCH(int, configMode);
     QFETCH(int, configFolderMode);
     QFETCH(int, audioMode);
+    QFETCH(int, recordingMode);
     QFETCH(bool, otherOwner);
     QFETCH(bool, stops);
     QFETCH(bool, recordingsUsed);
@@ -78,6 +82,10 @@ void TestHallTrust::configurationAndRecordings() {
     f.close();
     if (audioMode >= 0) {
         QVERIFY(QDir().mkpath(audio));
+        QFile recording(audio + QStringLiteral("/ding.wav"));
+        QVERIFY(recording.open(QIODevice::WriteOnly));
+        recording.close();
+        QVERIFY(setMode(recording.fileName(), static_cast<mode_t>(recordingMode)));
         QVERIFY(setMode(audio, static_cast<mode_t>(audioMode)));
     }
     QVERIFY(setMode(file, static_cast<mode_t>(configMode)));
