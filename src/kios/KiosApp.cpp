@@ -37,7 +37,7 @@ std::unique_ptr<QLabel> problemScreen(const QString& problem) {
 
 KiosApp::KiosApp(const QString& folder, KiosTiming timing, PrinterTimeouts timeouts) {
     try {
-        Provisioning::provision(folder);
+        Provisioning::provision(folder, HallTrust::kConfigurationMode);
     } catch (const DeskError& e) {
         m_report.note(e.message());
     }

@@ -28,7 +28,7 @@ VoiceMode voiceMode(const QString& setting) {
 LayarApp::Config LayarApp::readConfig(const QString& folder) {
     Config c;
     try {
-        Provisioning::provision(folder);
+        Provisioning::provision(folder, HallTrust::kConfigurationMode);
     } catch (const DeskError& e) {
         c.report.note(e.message());
     }

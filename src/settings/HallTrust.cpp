@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "settings/SecuritySettings.h"
 
@@ -36,22 +37,24 @@ QString officeRecordings(const QString& folder, SettingsReport& report) {
     if (!exists(recordings)) {
         return recordings;
     }
-    QString refused = recordings;
-    QString why = SecuritySettings::distrustFolder(recordings);
-    const QStringList names =
-        QDir(recordings)
-            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                       QDir::Name);
+    // The folder as it really is, where a link leads (the folder holding the link is the
+    // configuration's, checked with it).
+    const QString real = QFileInfo(recordings).canonicalFilePath();
+    QString refused = real;
+    QString why = real.isEmpty() ? QStringLiteral("it cannot be resolved")
+                                 : SecuritySettings::distrustFolder(real);
+    const QStringList names = QDir(real).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (auto name = names.cbegin(); why.isEmpty() && name != names.cend(); ++name) {
-        refused = recordings + QLatin1Char('/') + *name;
+        refused = real + QLatin1Char('/') + *name;
         why = SecuritySettings::distrust(refused);
     }
     if (why.isEmpty()) {
         return recordings;
     }
-    report.note(QStringLiteral("%1 is not used, the shipped recordings are played: %2 is not "
-                               "trusted: %3. Only the administrator may change the office's "
-                               "recordings (owner root, mode 0755 or stricter)")
+    report.note(QStringLiteral("%1 is not used, the shipped recordings are played: %2: %3. "
+                               "Only the administrator may change the office's recordings "
+                               "(owner root, mode 0755 or stricter)")
                     .arg(recordings, refused, why));
     return {};
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <sys/types.h>
+
 #include <QString>
 
 #include "settings/SectionReader.h"
@@ -12,6 +14,9 @@
 // group nor others may change them, nor their folder. Whoever else could change them could
 // point the display at a server of their own or plant what it says.
 namespace HallTrust {
+
+// The mode of the configuration a hall program copies from its default on a first start.
+constexpr mode_t kConfigurationMode = 0640;
 
 // Stops the program, with the reason in the report, when the folder's configuration file
 // exists and may not be trusted.

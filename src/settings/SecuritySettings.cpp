@@ -59,7 +59,9 @@ QString distrustEntry(const QString& path, bool folderWanted) {
     if (folder.isEmpty() || ::stat(QFile::encodeName(folder).constData(), &folderStatus) != 0) {
         return QStringLiteral("its folder cannot be examined");
     }
-    if (QString why = unsafeBits(folderStatus); !why.isEmpty()) {
+    // A sticky folder (/tmp) lets nobody but the owner, trusted here, rename or remove it.
+    const bool sticky = (folderStatus.st_mode & S_ISVTX) != 0 && ownedByTrustedUser(folderStatus);
+    if (QString why = unsafeBits(folderStatus); !why.isEmpty() && !sticky) {
         return QStringLiteral("its folder %1: %2").arg(folder, why);
     }
     return {};

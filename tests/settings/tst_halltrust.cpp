@@ -53,8 +53,8 @@ void TestHallTrust::configurationAndRecordings_data() {
         << 0640 << 0777 << 0755 << 0644 << false << true << false << "its folder";
     QTest::newRow("configuration of another user")
         << 0640 << 0750 << 0755 << 0644 << true << true << true << "belongs to user 65534";
-    QTest::newRow("a recording anyone may change")
-        << 0640 << 0750 << 0755 << 0666 << false << false << false << "ding.wav is not trusted";
+    QTest::newRow("a recording anyone may change") << 0640 << 0750 << 0755 << 0666 << false << false
+                                                   << false << "ding.wav: its group or other";
     QTest::newRow("recordings anyone may change")
         << 0640 << 0750 << 0777 << 0644 << false << false << false << "config/audio is not used";
 }
