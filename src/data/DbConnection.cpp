@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/DbConnection.h"
 
+#include <errmsg.h>
+
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <algorithm>
 #include <cctype>
-#include <string_view>
 
 #include "data/DbError.h"
 #include "data/DbLog.h"
@@ -17,12 +18,8 @@
 
 namespace {
 
-// The login methods of the service's accounts (server/desk_account.sql), and with them the
-// one that keeps an unverified "tls=require" from logging in without TLS.
+// The login methods of the service's accounts (server/desk_account.sql).
 constexpr char kLoginMethods[] = "mysql_native_password,client_ed25519";
-constexpr char kLoginMethodsTlsRequired[] =
-    "mysql_native_password,client_ed25519,desk_tls_required";
-static_assert(std::string_view(kLoginMethodsTlsRequired).ends_with(TlsRequiredLogin::kName));
 
 enum class TlsMode { Off, Prefer, Require };
 
@@ -215,10 +212,12 @@ void DbConnection::connect() {
     api.options(mysql, MYSQL_OPT_LOCAL_INFILE, &localInfile);
     api.options(mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
     // Only the login methods the service's accounts use: a server that asks for another (the
-    // clear-text one above all) gets nothing.
+    // clear-text one above all) gets nothing. An unverified "tls=require" starts with the
+    // method that refuses a server without TLS alone, and allows the accounts' methods once
+    // the connection is in TLS.
     const bool unverifiedRequire = tls == TlsMode::Require && !verified;
     api.options(mysql, MARIADB_OPT_RESTRICTED_AUTH,
-                unverifiedRequire ? kLoginMethodsTlsRequired : kLoginMethods);
+                unverifiedRequire ? TlsRequiredLogin::kName : kLoginMethods);
     if (unverifiedRequire) {
         // The library starts with the default method only when the flags it connects with
         // name pluggable login methods.
@@ -244,7 +243,7 @@ void DbConnection::connect() {
     QElapsedTimer timer;
     timer.start();
     auto orNull = [](const QByteArray& b) { return b.isEmpty() ? nullptr : b.constData(); };
-    TlsRequiredLogin::begin();
+    TlsRequiredLogin::begin(api.options, kLoginMethods);
     const bool ok = api.real_connect(
         mysql, orNull(host), orNull(user), orNull(password), orNull(database), port, nullptr,
         CLIENT_MULTI_RESULTS | (unverifiedRequire ? CLIENT_PLUGIN_AUTH : 0));
@@ -254,6 +253,15 @@ void DbConnection::connect() {
         qCDebug(lcData).noquote() << "connect to" << target() << "refused before the login: no TLS";
         throw DeskError(QStringLiteral("The server %1 does not offer TLS, which the "
                                        "configuration requires (tls=require)")
+                            .arg(target()));
+    }
+    if (!ok && unverifiedRequire && !TlsRequiredLogin::ran() &&
+        api.errno_(mysql) == CR_PLUGIN_NOT_ALLOWED) {
+        api.close(mysql);
+        qCDebug(lcData).noquote() << "connect to" << target()
+                                  << "refused before the login: no pluggable login methods";
+        throw DeskError(QStringLiteral("The server %1 does not offer TLS before the login, which "
+                                       "the configuration requires (tls=require)")
                             .arg(target()));
     }
     if (!ok) {

@@ -33,16 +33,24 @@ constexpr int kLoginMethodType = 2;  // MYSQL_CLIENT_AUTHENTICATION_PLUGIN
 constexpr unsigned int kLoginMethodInterface = 0x0100;
 
 thread_local bool refused = false;
+thread_local bool started = false;
+thread_local TlsRequiredLogin::SetOption setOption = nullptr;
+thread_local const char* methodsInTls = nullptr;
 
 int authenticate(MYSQL_PLUGIN_VIO* vio, MYSQL* mysql) {
-    if (!(mysql->server_capabilities & CLIENT_SSL)) {
+    started = true;
+    if (!(mysql->server_capabilities & CLIENT_SSL) || !setOption) {
         refused = true;
         return CR_ERROR;
     }
     // The first write sends the TLS request, upgrades the connection and then sends the
-    // login packet naming this method; the server answers with a switch to the account's.
+    // login packet naming this method; the server answers with a switch to the account's,
+    // which the library runs only when it is allowed by then.
     static const unsigned char nothing = 0;
-    return vio->write_packet(vio, &nothing, 0) == 0 ? CR_OK : CR_ERROR;
+    if (vio->write_packet(vio, &nothing, 0) != 0) {
+        return CR_ERROR;
+    }
+    return setOption(mysql, MARIADB_OPT_RESTRICTED_AUTH, methodsInTls) == 0 ? CR_OK : CR_ERROR;
 }
 
 LoginMethod method = {
@@ -94,12 +102,19 @@ bool install(void* library) {
     return installed;
 }
 
-void begin() {
+void begin(SetOption options, const char* methods) {
     refused = false;
+    started = false;
+    setOption = options;
+    methodsInTls = methods;
 }
 
 bool refusedPlainServer() {
     return refused;
+}
+
+bool ran() {
+    return started;
 }
 
 }  // namespace TlsRequiredLogin

@@ -9,6 +9,7 @@
 #include "platform/widgets/Bitmap.h"
 #include "platform/widgets/Placement.h"
 #include "queue/ConnectionSettings.h"
+#include "settings/HallTrust.h"
 #include "settings/IniFile.h"
 #include "settings/Provisioning.h"
 
@@ -37,10 +38,11 @@ std::unique_ptr<QLabel> problemScreen(const QString& problem) {
 
 KiosApp::KiosApp(const QString& folder, KiosTiming timing, PrinterTimeouts timeouts) {
     try {
-        Provisioning::provision(folder);
+        Provisioning::provision(folder, HallTrust::kConfigurationMode);
     } catch (const DeskError& e) {
         m_report.note(e.message());
     }
+    HallTrust::checkConfiguration(folder, m_report);
     IniFile ini(folder + QStringLiteral("/config/configuration.ini"));
     ConnectionSettings connections = ConnectionSettings::read(ini);
     for (const QString& problem : {connections.problem, connections.missingAccount}) {

@@ -8,6 +8,7 @@
 #include "layar/LayarPoller.h"
 #include "platform/errors/DeskError.h"
 #include "platform/widgets/Placement.h"
+#include "settings/HallTrust.h"
 #include "settings/IniFile.h"
 #include "settings/Provisioning.h"
 
@@ -27,10 +28,12 @@ VoiceMode voiceMode(const QString& setting) {
 LayarApp::Config LayarApp::readConfig(const QString& folder) {
     Config c;
     try {
-        Provisioning::provision(folder);
+        Provisioning::provision(folder, HallTrust::kConfigurationMode);
     } catch (const DeskError& e) {
         c.report.note(e.message());
     }
+    HallTrust::checkConfiguration(folder, c.report);
+    c.officeAudio = HallTrust::officeRecordings(folder, c.report);
     IniFile ini(folder + QStringLiteral("/config/configuration.ini"));
     c.connections = ConnectionSettings::read(ini);
     c.layar = LayarSettings::read(ini, c.report);
@@ -46,7 +49,7 @@ LayarApp::LayarApp(const QString& folder, QObject* parent)
     : QObject(parent),
       m_config(readConfig(folder)),
       m_window(m_config.layar),
-      m_voice(folder + QStringLiteral("/audio"), folder + QStringLiteral("/config/audio")),
+      m_voice(folder + QStringLiteral("/audio"), m_config.officeAudio),
       m_relay(m_window, &m_voice) {
     const QPixmap logo(folder + QStringLiteral("/image/logo.bmp"));
     if (!logo.isNull()) {

@@ -50,6 +50,7 @@ private:
         SettingsReport report;
         LayarSettings layar;
         ConnectionSettings connections;
+        QString officeAudio;  // the office's recordings, empty when they may not be trusted
     };
     static Config readConfig(const QString& folder);
 

@@ -2,15 +2,17 @@
 #include "printer/PrinterLink.h"
 
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <QDeadlineTimer>
 #include <QFile>
+#include <QThread>
 #include <cerrno>
 #include <cstring>
 
@@ -121,7 +123,35 @@ void PrinterLink::fail(const QString& what, int error) const {
 }
 
 void PrinterLink::write(const QByteArray& bytes) {
+    write(bytes, QDeadlineTimer(m_timeouts.writeMs));
+}
+
+void PrinterLink::deliver(const QByteArray& bytes) {
     const QDeadlineTimer deadline(m_timeouts.writeMs);
+    write(bytes, deadline);
+    if (!m_socket) {
+        return;
+    }
+    // No event tells when the peer acknowledged the last byte: look every few milliseconds.
+    for (;;) {
+        int queued = 0;
+        if (::ioctl(m_fd, SIOCOUTQ, &queued) != 0) {
+            fail(QStringLiteral("cannot see whether the ticket was taken"), errno);
+        }
+        if (queued == 0) {
+            return;
+        }
+        if (deadline.hasExpired()) {
+            fail(QStringLiteral("the printer took only %1 of %2 bytes of the ticket")
+                     .arg(bytes.size() - queued)
+                     .arg(bytes.size()),
+                 ETIMEDOUT);
+        }
+        QThread::msleep(5);
+    }
+}
+
+void PrinterLink::write(const QByteArray& bytes, const QDeadlineTimer& deadline) {
     qsizetype done = 0;
     while (done < bytes.size()) {
         const char* from = bytes.constData() + done;
@@ -148,9 +178,19 @@ void PrinterLink::write(const QByteArray& bytes) {
 
 void PrinterLink::drain() {
     char buffer[256];
+    int discarded = 0;
     for (;;) {
         const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
-        if (n > 0 || (n < 0 && errno == EINTR)) {
+        if (n > 0) {
+            discarded += static_cast<int>(n);
+            if (discarded >= drainLimit) {
+                fail(QStringLiteral("the printer sends without being asked (%1 bytes and more)")
+                         .arg(discarded),
+                     EPROTO);
+            }
+            continue;
+        }
+        if (n < 0 && errno == EINTR) {
             continue;
         }
         if (n == 0 && m_socket) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -20,6 +21,9 @@ struct PrinterTimeouts {
 // socket. Every call returns within its timeout; failures throw PrinterError.
 class PrinterLink {
 public:
+    // The most that drain() discards before it gives up on the printer.
+    static constexpr int drainLimit = 4096;
+
     // Opens the device read-write without blocking.
     static std::unique_ptr<PrinterLink> openDevice(const QString& path,
                                                    const PrinterTimeouts& timeouts);
@@ -33,6 +37,10 @@ public:
 
     // Writes all bytes within writeMs.
     void write(const QByteArray& bytes);
+    // Writes all bytes and, on a socket, waits until the printer has acknowledged every one
+    // (the send queue is empty), all within writeMs: a printer that stops reading leaves the
+    // ticket in this machine's buffers, and that is a failure.
+    void deliver(const QByteArray& bytes);
     // Sends DLE EOT n and returns the one-byte answer, or nothing when none came within
     // answerMs. Throws when the printer closed the line.
     std::optional<uint8_t> ask(int n);
@@ -41,8 +49,11 @@ public:
 
 private:
     PrinterLink(int fd, QString name, bool socket, const PrinterTimeouts& timeouts);
-    // Discards bytes that came after an earlier request timed out.
+    // Discards bytes that came after an earlier request timed out, at most drainLimit of
+    // them: more is a printer that sends without being asked, and a failure.
     void drain();
+    // Writes within the deadline.
+    void write(const QByteArray& bytes, const QDeadlineTimer& deadline);
     [[noreturn]] void fail(const QString& what, int error) const;
 
     int m_fd;

@@ -67,16 +67,23 @@ TicketPrinter::Result TicketPrinter::print(const TicketPrint& print) const {
             m_setting.kind == PrinterSetting::Kind::Device
                 ? PrinterLink::openDevice(m_setting.path, m_timeouts)
                 : PrinterLink::connectTcp(m_setting.host, m_setting.port, m_timeouts);
-        PrinterState state = link->status().state();
-        if (!canPrint(state)) {
-            return result(false, state, QStringLiteral("not sent"));
+        const PrinterState before = link->status().state();
+        if (!canPrint(before)) {
+            return result(false, before, QStringLiteral("not sent"));
         }
-        link->write(bytes);
-        state = link->status().state();
-        if (!canPrint(state)) {
-            return result(false, state, QStringLiteral("the ticket may be incomplete"));
+        link->deliver(bytes);
+        const PrinterState after = link->status().state();
+        if (!canPrint(after)) {
+            return result(false, after, QStringLiteral("the ticket may be incomplete"));
         }
-        return result(true, state, QStringLiteral("printed"));
+        // Silent after the ticket, having answered before it: a printer that stopped reading
+        // (a full buffer, a jam, hung firmware) answers nothing either.
+        if (after == PrinterState::NoAnswer && before != PrinterState::NoAnswer) {
+            return result(false, after,
+                          QStringLiteral("answered before the ticket and not after: the ticket "
+                                         "may not have printed"));
+        }
+        return result(true, after, QStringLiteral("printed"));
     } catch (const PrinterError& e) {
         return {false, PrinterState::Unreachable, e.message()};
     }

@@ -36,8 +36,10 @@ public:
     // Prints one ticket. The printer is asked first, and nothing is sent unless it can print;
     // after sending it is asked again, so that a printer that went away or ran out of paper
     // meanwhile is reported as a failure. A printer that answers no status requests counts
-    // as having printed once every byte was written. A ticket that cannot be laid out (a
-    // QR payload over TicketLayout::maxQrBytes) is not sent and reported as Unreachable.
+    // as having printed once every byte left this machine (on a network printer: every byte
+    // acknowledged within the write time); one that answered before the ticket and not
+    // after counts as not printed, as it may have stopped reading. A ticket that cannot be laid out
+    // (a QR payload over TicketLayout::maxQrBytes) is not sent and reported as Unreachable.
     Result print(const TicketPrint& print) const;
 
 private:

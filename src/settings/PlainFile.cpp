@@ -200,8 +200,8 @@ void replace(const QString& path, const QByteArray& data, const Contents& before
     }
 }
 
-void create(const QString& path, const QByteArray& data) {
-    const Descriptor file = unnamedFile(path, data, kNewFileMode, static_cast<gid_t>(-1));
+void create(const QString& path, const QByteArray& data, mode_t mode) {
+    const Descriptor file = unnamedFile(path, data, mode, static_cast<gid_t>(-1));
     if (const int error = linkAs(file, QFile::encodeName(path)); error != 0) {
         fail(path, error);
     }

@@ -37,8 +37,8 @@ Contents read(const QString& path);
 // it, its group. Throws DeskError naming the file.
 void replace(const QString& path, const QByteArray& data, const Contents& before);
 
-// Creates the file with data and kNewFileMode, whole or not at all; never overwrites
-// anything at the name. Throws DeskError naming the file.
-void create(const QString& path, const QByteArray& data);
+// Creates the file with data and the mode, whole or not at all; never overwrites anything at
+// the name. Throws DeskError naming the file.
+void create(const QString& path, const QByteArray& data, mode_t mode = kNewFileMode);
 
 }  // namespace PlainFile

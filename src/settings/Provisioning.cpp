@@ -40,7 +40,7 @@ void provision() {
     provision(Paths::workingFolder());
 }
 
-void provision(const QString& working) {
+void provision(const QString& working, mode_t mode) {
     const QString target = working + QStringLiteral("/config/configuration.ini");
     if (QFileInfo(target).isFile()) {
         return;
@@ -59,7 +59,7 @@ void provision(const QString& working) {
     // The copy holds the database password: it gets the mode of a new configuration file,
     // whatever the default copy's mode is.
     try {
-        PlainFile::create(target, contents.data);
+        PlainFile::create(target, contents.data, mode);
     } catch (const DeskError& e) {
         throw DeskError(QStringLiteral("Cannot copy %1: %2").arg(source, e.message()));
     }

@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include "settings/PlainFile.h"
+
 // The configuration file's place, and putting a default copy there on first start.
 namespace Provisioning {
 
@@ -14,8 +16,9 @@ QString configurationFile();
 // PlainFile::kNewFileMode. A default copy that is not a plain file is not copied. Errors pass
 // through as DeskError.
 void provision();
-// The same for the given folder: a hall program keeps its configuration beside itself.
-void provision(const QString& folder);
+// The same for the given folder and mode: a hall program keeps its configuration beside
+// itself, and only its owner may change it (HallTrust refuses it otherwise).
+void provision(const QString& folder, mode_t mode = PlainFile::kNewFileMode);
 
 // True when the folder exists at the end; creates missing folders outermost first.
 // Throws DeskError "Failed to create directory: <path>" when a creation fails.

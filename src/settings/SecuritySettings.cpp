@@ -35,6 +35,38 @@ QString refusedBecause(const QString& path, const QString& why) {
     return QStringLiteral("%1 is not used: %2").arg(path, why);
 }
 
+// Why a file (folderWanted: a folder) may not be trusted, empty when it may.
+QString distrustEntry(const QString& path, bool folderWanted) {
+    struct stat status {};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0) {
+        return QString::fromLocal8Bit(std::strerror(errno));
+    }
+    if (S_ISLNK(status.st_mode)) {
+        return QStringLiteral("it is a symbolic link");
+    }
+    if (folderWanted && !S_ISDIR(status.st_mode)) {
+        return QStringLiteral("it is not a folder");
+    }
+    if (!folderWanted && !S_ISREG(status.st_mode)) {
+        return QStringLiteral("it is not a plain file");
+    }
+    if (QString why = unsafeBits(status); !why.isEmpty()) {
+        return why;
+    }
+    // The folder it is in as it really is: whoever may change that may swap it.
+    const QString folder = QFileInfo(path).absoluteDir().canonicalPath();
+    struct stat folderStatus {};
+    if (folder.isEmpty() || ::stat(QFile::encodeName(folder).constData(), &folderStatus) != 0) {
+        return QStringLiteral("its folder cannot be examined");
+    }
+    // A sticky folder (/tmp) lets nobody but the owner, trusted here, rename or remove it.
+    const bool sticky = (folderStatus.st_mode & S_ISVTX) != 0 && ownedByTrustedUser(folderStatus);
+    if (QString why = unsafeBits(folderStatus); !why.isEmpty() && !sticky) {
+        return QStringLiteral("its folder %1: %2").arg(folder, why);
+    }
+    return {};
+}
+
 }  // namespace
 
 namespace SecuritySettings {
@@ -44,29 +76,11 @@ QString file() {
 }
 
 QString distrust(const QString& path) {
-    struct stat status {};
-    if (::lstat(QFile::encodeName(path).constData(), &status) != 0) {
-        return QString::fromLocal8Bit(std::strerror(errno));
-    }
-    if (S_ISLNK(status.st_mode)) {
-        return QStringLiteral("it is a symbolic link");
-    }
-    if (!S_ISREG(status.st_mode)) {
-        return QStringLiteral("it is not a plain file");
-    }
-    if (QString why = unsafeBits(status); !why.isEmpty()) {
-        return why;
-    }
-    // The folder as it really is: whoever may change it may swap the file.
-    const QString folder = QFileInfo(path).absoluteDir().canonicalPath();
-    struct stat folderStatus {};
-    if (folder.isEmpty() || ::stat(QFile::encodeName(folder).constData(), &folderStatus) != 0) {
-        return QStringLiteral("its folder cannot be examined");
-    }
-    if (QString why = unsafeBits(folderStatus); !why.isEmpty()) {
-        return QStringLiteral("its folder %1: %2").arg(folder, why);
-    }
-    return {};
+    return distrustEntry(path, false);
+}
+
+QString distrustFolder(const QString& path) {
+    return distrustEntry(path, true);
 }
 
 Result read() {

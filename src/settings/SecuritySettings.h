@@ -37,5 +37,7 @@ Result read(const QString& path);
 // Why a file (and its folder) may not be trusted, empty when it may: not a plain file, or
 // owned by another user than root or this process's, or writable by its group or others.
 QString distrust(const QString& path);
+// The same for a folder, and the folder it is in.
+QString distrustFolder(const QString& path);
 
 }  // namespace SecuritySettings

@@ -64,9 +64,16 @@ uint16_t closedPort() {
 }
 
 // A socket that listens and never accepts: the kernel completes connections, nobody answers.
+// What a connection sends waits in its receive buffer, the smallest the kernel allows when
+// `smallBuffer` (a printer's input buffer of a few KiB that nobody empties).
 class DeafListener {
 public:
-    DeafListener() : m_fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    explicit DeafListener(bool smallBuffer = false)
+        : m_fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        if (smallBuffer) {
+            const int bytes = 1;
+            ::setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
+        }
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -167,6 +174,9 @@ private slots:
     void networkStatus();
     void printerGoneMidTicket();
     void paperRunsOutDuringTicket();
+    void printerStopsReading();
+    void silentPrinterStopsReading();
+    void printerFloods();
     void printerAbsent();
     void deviceAnswering_data();
     void deviceAnswering();
@@ -336,6 +346,49 @@ void TstTicketPrinter::paperRunsOutDuringTicket() {
     QVERIFY2(result.message.contains(QStringLiteral("paper out: the ticket may be incomplete")),
              qPrintable(result.message));
     QCOMPARE(printer.check().state, PrinterState::PaperOut);
+}
+
+// A printer that answered and then stopped reading may have printed nothing.
+void TstTicketPrinter::printerStopsReading() {
+    PrinterStandIn standIn;
+    standIn.setMode(PrinterStandIn::Mode::StopsReading);
+    const TicketPrinter printer = printerFor(tcpSetting(standIn.port()));
+    const TicketPrinter::Result result = printer.print(sampleTicket());
+    QVERIFY2(!result.printed, qPrintable(result.message));
+    QCOMPARE(result.state, PrinterState::NoAnswer);
+    QVERIFY2(result.message.contains(QStringLiteral("may not have printed")),
+             qPrintable(result.message));
+    QCOMPARE(standIn.tickets().size(), 0);
+}
+
+// A printer that never answers counts as printing, but only what left this machine: a
+// ticket larger than what the printer took stays in the send queue and is not printed.
+void TstTicketPrinter::silentPrinterStopsReading() {
+    const DeafListener deaf(true);
+    TicketPrint ticket = sampleTicket();
+    ticket.closing = QStringLiteral("Simpan tiket ini. ").repeated(300);
+    const TicketPrinter printer = printerFor(tcpSetting(deaf.port()));
+    const TicketPrinter::Result result = printer.print(ticket);
+    QVERIFY2(!result.printed, qPrintable(result.message));
+    QCOMPARE(result.state, PrinterState::Unreachable);
+    QVERIFY2(result.message.contains(QStringLiteral("the printer took only")),
+             qPrintable(result.message));
+}
+
+// Something at the printer's address that sends without pause: the kiosk gives up on it
+// after a few KiB instead of reading for as long as it sends.
+void TstTicketPrinter::printerFloods() {
+    PrinterStandIn standIn;
+    standIn.setMode(PrinterStandIn::Mode::Floods);
+    const TicketPrinter printer = printerFor(tcpSetting(standIn.port()));
+    const TicketPrinter::Check check = printer.check();
+    QCOMPARE(check.state, PrinterState::Unreachable);
+    QVERIFY2(check.message.contains(QStringLiteral("sends without being asked")),
+             qPrintable(check.message));
+    const TicketPrinter::Result result = printer.print(sampleTicket());
+    QVERIFY(!result.printed);
+    QVERIFY2(result.message.contains(QStringLiteral("sends without being asked")),
+             qPrintable(result.message));
 }
 
 void TstTicketPrinter::printerAbsent() {

@@ -55,9 +55,11 @@ std::optional<Packet> readPacket(int fd, int timeoutMs) {
     return Packet{static_cast<quint8>(header[3]), payload};
 }
 
-QByteArray handshake() {
+// Without pluginAuth the greeting names no login method, and the client uses its built-in one.
+QByteArray handshake(bool pluginAuth = true) {
     const quint32 caps = kLongPassword | kConnectWithDb | kLocalFiles | kProtocol41 |
-                         kTransactions | kSecureConnection | kMultiResults | kPluginAuth;
+                         kTransactions | kSecureConnection | kMultiResults |
+                         (pluginAuth ? kPluginAuth : 0);
     QByteArray b;
     b.append('\x0a');
     b.append("5.5.5-10.11.0-rogue");
@@ -73,8 +75,10 @@ QByteArray handshake() {
     b.append(QByteArray(10, '\0'));
     b.append("ijklmnopqrst");  // scramble, second part
     b.append('\0');
-    b.append("mysql_native_password");
-    b.append('\0');
+    if (pluginAuth) {
+        b.append("mysql_native_password");
+        b.append('\0');
+    }
     return b;
 }
 
@@ -97,9 +101,28 @@ RogueServer::RogueServer(const AnswerWith& answer)
 RogueServer::RogueServer(AskForClearText)
     : m_askClearText(true), m_listener([this](int fd) { session(fd); }) {}
 
+RogueServer::RogueServer(OldGreeting)
+    : m_oldGreeting(true), m_listener([this](int fd) { session(fd); }) {}
+
 void RogueServer::session(int fd) {
-    if (!sendPacket(fd, 0, handshake())) {
+    if (!sendPacket(fd, 0, handshake(!m_oldGreeting))) {
         return;
+    }
+    if (m_oldGreeting) {
+        // The login, if any comes; the client waits for the answer, which never comes.
+        char buffer[4096];
+        for (;;) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 2000) <= 0) {
+                return;
+            }
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n <= 0) {
+                return;
+            }
+            const std::lock_guard guard(m_lock);
+            m_received.append(buffer, n);
+        }
     }
     const auto response = readPacket(fd, 5000);
     if (!response || response->payload.size() < 4) {
@@ -111,14 +134,15 @@ void RogueServer::session(int fd) {
         m_capabilities = p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<quint32>(p[3]) << 24);
     }
     if (m_askClearText) {
-        // The authentication switch request: 0xFE, the method's name, no data.
-        if (!sendPacket(fd, static_cast<quint8>(response->sequence + 1),
-                        QByteArray("\xfemysql_clear_password\0", 22))) {
-            return;
-        }
+        // The authentication switch request: 0xFE, the method's name, no data. Marked as sent
+        // first: the client may refuse it and return before this thread runs again.
         {
             const std::lock_guard guard(m_lock);
             m_requested = true;
+        }
+        if (!sendPacket(fd, static_cast<quint8>(response->sequence + 1),
+                        QByteArray("\xfemysql_clear_password\0", 22))) {
+            return;
         }
         while (const auto packet = readPacket(fd, 1000)) {
             const std::lock_guard guard(m_lock);
@@ -193,6 +217,11 @@ int RogueServer::queries() const {
 int RogueServer::queriesOnAUsedConnection() const {
     const std::lock_guard guard(m_lock);
     return m_reused;
+}
+
+QByteArray RogueServer::received() const {
+    const std::lock_guard guard(m_lock);
+    return m_received;
 }
 
 quint32 RogueServer::clientCapabilities() const {

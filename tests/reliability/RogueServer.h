@@ -21,10 +21,15 @@ public:
     // Answers the client's login with a switch to the clear-text login method and records
     // what the client sends then (afterRequest).
     struct AskForClearText {};
+    // Greets without TLS and without pluggable login methods (CLIENT_PLUGIN_AUTH), as a server
+    // from before them or a relay that removed both does, and records every byte the client
+    // sends then (received()).
+    struct OldGreeting {};
 
     explicit RogueServer(const QByteArray& fileName);
     explicit RogueServer(const AnswerWith& answer);
     explicit RogueServer(AskForClearText);
+    explicit RogueServer(OldGreeting);
     RogueServer(const RogueServer&) = delete;
     RogueServer& operator=(const RogueServer&) = delete;
 
@@ -36,6 +41,8 @@ public:
     QByteArray query() const;
     QList<QByteArray> afterRequest() const;
     bool requestSent() const;
+    // With OldGreeting: what the client sent after the greeting.
+    QByteArray received() const;
     // With AnswerWith: the queries answered, and those of them that came on a connection that
     // had sent a query before.
     int queries() const;
@@ -53,6 +60,8 @@ private:
     bool m_requested = false;
     std::optional<QList<QByteArray>> m_answer;
     bool m_askClearText = false;
+    bool m_oldGreeting = false;
+    QByteArray m_received;
     int m_queries = 0;
     int m_reused = 0;
     LoopbackListener m_listener;

@@ -32,6 +32,8 @@ private slots:
     void localInfileRequestGetsNoFile();
     void answerWithoutErrorCodeIsSentAgainThenReported_data();
     void clearTextLoginRequestGetsNoPassword();
+    void oldGreetingUnderRequiredTls_data();
+    void oldGreetingUnderRequiredTls();
     void answerWithoutErrorCodeIsSentAgainThenReported();
 };
 
@@ -84,6 +86,42 @@ void TestRogueServer::clearTextLoginRequestGetsNoPassword() {
     QVERIFY(rogue.query().isEmpty());
     for (const QByteArray& packet : rogue.afterRequest()) {
         QVERIFY2(!packet.contains("desk-pw"), packet.constData());
+    }
+}
+
+void TestRogueServer::oldGreetingUnderRequiredTls_data() {
+    QTest::addColumn<QString>("tls");
+    QTest::addColumn<bool>("loginSent");
+    QTest::newRow("prefer: the login goes out in clear") << "prefer" << true;
+    QTest::newRow("require: nothing is sent") << "require" << false;
+}
+
+// A server (or a relay) whose greeting offers neither TLS nor pluggable login methods leaves
+// the client library its built-in native login, which would send the account's name and its
+// answer to the scramble in clear. Under "tls=require" without a CA or a pin the desk sends
+// nothing at all and says why.
+void TestRogueServer::oldGreetingUnderRequiredTls() {
+    QFETCH(QString, tls);
+    QFETCH(bool, loginSent);
+    RogueServer rogue{RogueServer::OldGreeting{}};
+    QVERIFY(rogue.port() > 0);
+    DeskFolder folder;
+    Tdm dm;
+    signInTo(dm.fd, rogue);
+    dm.fd.setParam(QStringLiteral("TLS"), tls);
+    dm.zq1.setSql(QStringLiteral("SELECT 1"));
+    QString refusal;
+    try {
+        dm.zq1.open();
+        QFAIL("signed in to a server that never answered the login");
+    } catch (const DeskError& e) {
+        refusal = e.message();
+    }
+    if (loginSent) {
+        QVERIFY2(rogue.received().contains("adminloket"), rogue.received().toHex().constData());
+    } else {
+        QCOMPARE(rogue.received().toHex(), QByteArray());
+        QVERIFY2(refusal.contains(QStringLiteral("does not offer TLS")), qPrintable(refusal));
     }
 }
 

@@ -19,6 +19,7 @@
 struct PrinterStandIn::Client {
     int fd;
     EscPosDecoder decoder;
+    bool deaf = false;  // StopsReading: it answered once and reads no more
 };
 
 PrinterStandIn::PrinterStandIn(uint16_t port, OnTicket onTicket) : m_onTicket(std::move(onTicket)) {
@@ -71,6 +72,8 @@ int PrinterStandIn::answer(Mode mode, int n) {
         case Mode::Ready:
         case Mode::CloseMidTicket:
         case Mode::RunsOut:
+        case Mode::StopsReading:
+        case Mode::Floods:
             break;
     }
     return base;
@@ -80,8 +83,10 @@ void PrinterStandIn::run() {
     std::list<Client> clients;
     for (;;) {
         std::vector<pollfd> fds{{m_wake[0], POLLIN, 0}, {m_listen, POLLIN, 0}};
+        const bool flooding = m_mode == Mode::Floods;
         for (const Client& c : clients) {
-            fds.push_back({c.fd, POLLIN, 0});
+            const short events = c.deaf ? 0 : flooding ? POLLIN | POLLOUT : POLLIN;
+            fds.push_back({c.fd, events, 0});
         }
         if (::poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) {
             break;
@@ -92,7 +97,10 @@ void PrinterStandIn::run() {
         // The clients polled, before a new one joins the list.
         auto polled = fds.begin() + 2;
         for (auto c = clients.begin(); c != clients.end(); ++polled) {
-            if (polled->revents != 0 && !serve(*c)) {
+            const short seen = polled->revents;
+            const bool ends = (c->deaf && seen != 0) || ((seen & POLLOUT) && !flood(*c)) ||
+                              ((seen & ~POLLOUT) && !c->deaf && !serve(*c));
+            if (ends) {
                 ::close(c->fd);
                 c = clients.erase(c);
             } else {
@@ -131,6 +139,12 @@ bool PrinterStandIn::serve(Client& client) {
         if (reply >= 0) {
             const char byte = static_cast<char>(reply);
             [[maybe_unused]] const ssize_t sent = ::send(client.fd, &byte, 1, MSG_NOSIGNAL);
+            if (mode == Mode::StopsReading) {
+                // What came after the request stays unread in the socket, as in a printer
+                // whose buffer is full.
+                client.deaf = true;
+                return true;
+            }
         }
         for (const PrintedTicket& ticket : client.decoder.takeTickets()) {
             if (m_onTicket) {
@@ -145,6 +159,13 @@ bool PrinterStandIn::serve(Client& client) {
         }
     }
     return true;
+}
+
+bool PrinterStandIn::flood(const Client& client) {
+    // Status bytes saying "ready", so that only their number tells them from answers.
+    static const std::vector<char> ready(65536, static_cast<char>(answer(Mode::Ready, 1)));
+    const ssize_t n = ::send(client.fd, ready.data(), ready.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    return n >= 0 || errno == EAGAIN || errno == EINTR;
 }
 
 QList<PrintedTicket> PrinterStandIn::tickets() const {

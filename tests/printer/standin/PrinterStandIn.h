@@ -25,7 +25,9 @@ public:
         Offline,
         Silent,          // answers no status request, prints all the same
         CloseMidTicket,  // closes the connection once closeAfter bytes of a ticket came
-        RunsOut          // ready until a ticket begins, then paper out
+        RunsOut,         // ready until a ticket begins, then paper out
+        StopsReading,    // answers once on each connection, then reads nothing more from it
+        Floods           // sends "ready" bytes without pause, asked or not
     };
 
     using OnTicket = std::function<void(const PrintedTicket&)>;
@@ -55,6 +57,8 @@ private:
     void run();
     // Reads what the client sent; false when its connection ends.
     bool serve(Client& client);
+    // Sends the client what the socket takes now; false when its connection ends.
+    static bool flood(const Client& client);
 
     int m_listen = -1;
     int m_wake[2] = {-1, -1};

@@ -4,8 +4,8 @@
 //
 //   printer-standin --port N --out DIR [--paper 58|80] [--mode MODE]
 //
-// MODE is ready (the default), near-end, paper-out, cover-open, offline or silent. It runs
-// until SIGINT or SIGTERM.
+// MODE is ready (the default), near-end, paper-out, cover-open, offline, silent,
+// stops-reading or floods. It runs until SIGINT or SIGTERM.
 #include <signal.h>
 
 #include <QCommandLineParser>
@@ -27,7 +27,9 @@ const QMap<QString, PrinterStandIn::Mode> modes = {
     {QStringLiteral("paper-out"), PrinterStandIn::Mode::PaperOut},
     {QStringLiteral("cover-open"), PrinterStandIn::Mode::CoverOpen},
     {QStringLiteral("offline"), PrinterStandIn::Mode::Offline},
-    {QStringLiteral("silent"), PrinterStandIn::Mode::Silent}};
+    {QStringLiteral("silent"), PrinterStandIn::Mode::Silent},
+    {QStringLiteral("stops-reading"), PrinterStandIn::Mode::StopsReading},
+    {QStringLiteral("floods"), PrinterStandIn::Mode::Floods}};
 
 int fail(const QString& message) {
     std::fprintf(stderr, "printer-standin: %s\n", qPrintable(message));
