@@ -258,13 +258,16 @@ double callSeconds(const CallSpeech::Call& call, std::map<QString, double>& cach
 
 // The voice's queue as VoiceQueue keeps it, on the clips' lengths: one call at a time, a newer
 // call from a counter replaces its call waiting, a call not begun within the age limit is not
-// said, and while calls wait each is said short, one chime for the burst.
+// said, the oldest past half the limit give way while the calls behind could not all begin
+// within that half said short, and while calls wait each is said short, one chime for the
+// burst.
 struct VoiceRun {
     std::vector<double> lag;  // of the calls said
     int made = 0;
     int full = 0;
     int replaced = 0;
     int tooLate = 0;
+    int behind = 0;
 };
 
 VoiceRun simulateVoice(double perMinute, int counters, double ageLimit,
@@ -280,6 +283,7 @@ VoiceRun simulateVoice(double perMinute, int counters, double ageLimit,
     std::deque<Waiting> queue;
     double t = next(arrivals);
     double free = 0;
+    double shortLength = 5;
     bool burst = false;
     while (t < 1800 || !queue.empty()) {
         if (!queue.empty() && (t >= 1800 || free <= t)) {
@@ -289,6 +293,12 @@ VoiceRun simulateVoice(double perMinute, int counters, double ageLimit,
                 run.tooLate += late ? 1 : 0;
                 return late;
             });
+            while (queue.size() > 1 && now - queue.front().at > ageLimit / 2 &&
+                   now + shortLength * static_cast<double>(queue.size() - 1) - queue.back().at >
+                       ageLimit / 2) {
+                queue.pop_front();
+                ++run.behind;
+            }
             if (queue.empty()) {
                 continue;
             }
@@ -299,8 +309,12 @@ VoiceRun simulateVoice(double perMinute, int counters, double ageLimit,
             burst = shortForm;
             run.lag.push_back(now - w.at);
             run.full += shortForm ? 0 : 1;
-            free = now + (shortForm ? seconds(CallSpeech::shortPieces(w.call, chime), cache)
-                                    : callSeconds(w.call, cache));
+            const double length = shortForm ? seconds(CallSpeech::shortPieces(w.call, chime), cache)
+                                            : callSeconds(w.call, cache);
+            if (shortForm && !chime) {
+                shortLength = (shortLength * 3 + std::clamp(length, 1.0, 10.0)) / 4;
+            }
+            free = now + length;
             continue;
         }
         if (queue.empty() && free <= t) {
@@ -462,9 +476,11 @@ int main(int argc, char** argv) {
             const auto said = static_cast<double>(run.lag.size());
             std::printf(
                 "voice rate=%.0f/min made=%d said=%.0f (%.1f %%, %d in full) "
-                "replaced=%d too_late=%d lag_p50=%.1fs lag_p95=%.1fs lag_max=%.1fs\n",
+                "replaced=%d too_late=%d behind=%d lag_p50=%.1fs lag_p95=%.1fs "
+                "lag_max=%.1fs\n",
                 rate, run.made, said, 100.0 * said / run.made, run.full, run.replaced, run.tooLate,
-                percentile(run.lag, 0.5), percentile(run.lag, 0.95), percentile(run.lag, 1.0));
+                run.behind, percentile(run.lag, 0.5), percentile(run.lag, 0.95),
+                percentile(run.lag, 1.0));
             if (rate == 20.0) {
                 std::printf("RESULT layar_voice_lag_max_s_at_20_per_min %.1f\n",
                             percentile(run.lag, 1.0));

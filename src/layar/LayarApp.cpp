@@ -166,6 +166,9 @@ void LayarApp::notSpoken(quint64 id, VoiceQueue::Skip why) {
         case VoiceQueue::Skip::TooLate:
             reason = "it could not begin within the voice's age limit";
             break;
+        case VoiceQueue::Skip::Behind:
+            reason = "the voice was too far behind, and newer calls were said instead";
+            break;
     }
     qCWarning(lcLayar, "Call %s at loket %s (%s) was not announced: %s",
               qUtf8Printable(call->ticketText()), qUtf8Printable(call->loket),

@@ -24,6 +24,11 @@ constexpr off_t kLargestRecording = off_t{4} << 20;
 // How long the worker sleeps at most while the voice does not work.
 constexpr auto kWatch = std::chrono::milliseconds(500);
 
+// The bounds of the short form's measured length: a device that plays nothing, or one cut
+// after hanging, says nothing of how long the next will take.
+constexpr std::chrono::milliseconds kShortLeast{1000};
+constexpr std::chrono::milliseconds kShortMost{10000};
+
 enum class Recording { Absent, Refused, Accepted };
 
 // Whether the file is one the voice may read without blocking: opened without waiting for a
@@ -90,7 +95,8 @@ QList<quint64> VoiceQueue::announce(const QList<Request>& calls) {
                 skipped << std::pair{same->id, Skip::Replaced};
                 m_jobs.erase(same);
             }
-            m_jobs.push_back(Job{id, r.call, Clock::now() - r.age + limit});
+            const Clock::time_point made = Clock::now() - r.age;
+            m_jobs.push_back(Job{id, r.call, made, made + limit});
         }
     }
     m_wake.notify_one();
@@ -128,6 +134,22 @@ std::deque<VoiceQueue::Job> VoiceQueue::takeExpired() {
     return late;
 }
 
+std::deque<VoiceQueue::Job> VoiceQueue::takeBehind() {
+    std::deque<Job> behind;
+    const auto now = Clock::now();
+    while (m_jobs.size() > 1) {
+        const Job& oldest = m_jobs.front();
+        const auto half = (oldest.deadline - oldest.made) / 2;
+        const auto newestStart = now + m_shortLength * static_cast<int>(m_jobs.size() - 1);
+        if (now - oldest.made <= half || newestStart - m_jobs.back().made <= half) {
+            break;
+        }
+        behind.push_back(oldest);
+        m_jobs.pop_front();
+    }
+    return behind;
+}
+
 void VoiceQueue::run() {
     std::unique_lock guard(m_lock);
     while (true) {
@@ -150,6 +172,16 @@ void VoiceQueue::run() {
             guard.lock();
             continue;
         }
+        if (!resting) {
+            if (const std::deque<Job> behind = takeBehind(); !behind.empty()) {
+                guard.unlock();
+                for (const Job& j : behind) {
+                    emit notSpoken(j.id, Skip::Behind);
+                }
+                guard.lock();
+                continue;
+            }
+        }
         if (resting || m_jobs.empty()) {
             continue;
         }
@@ -163,7 +195,14 @@ void VoiceQueue::run() {
         m_busy = true;
         guard.unlock();
         emit started(job.id);
+        const auto begun = Clock::now();
         say(job, shortForm, chime);
+        if (shortForm && !chime && m_working) {
+            // A hung device's cut is no measure of the voice; the estimate follows the last few.
+            const auto took =
+                std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - begun);
+            m_shortLength = (m_shortLength * 3 + std::clamp(took, kShortLeast, kShortMost)) / 4;
+        }
         emit finished(job.id);
         guard.lock();
         m_busy = false;

@@ -26,6 +26,9 @@ enum class VoiceMode { On, ChimeOnly, Off };
 // name) replaces that counter's call still waiting; a recall of the ticket that still waits
 // adds nothing; a call not begun within the age limit of its making is not said. While two or
 // more calls wait each is said in the short form, the chime once at the start of the burst.
+// When the voice falls so far behind that the calls waiting could not all begin within half
+// the age limit even said short, the oldest past that half give way to the newer ones: the
+// calls said are heard while they still matter, and as many are said as before.
 //
 // Each piece plays the fragment file of its name, read when it plays: the office's own
 // recording from the office folder when it is a regular WAV file of at most 4 MiB that the
@@ -42,6 +45,8 @@ public:
         Replaced,  // a newer call from the same counter came
         Repeated,  // a recall of a ticket whose call still waited
         TooLate,   // not begun within the age limit
+        Behind,    // older than half the limit while the calls behind it could not all begin
+                   // within that half, even said short: it gave way to them
     };
     Q_ENUM(Skip)
 
@@ -100,10 +105,12 @@ private:
     struct Job {
         quint64 id;
         CallSpeech::Call call;
+        Clock::time_point made;
         Clock::time_point deadline;
     };
     void run();
     std::deque<Job> takeExpired();
+    std::deque<Job> takeBehind();
     void say(const Job& job, bool shortForm, bool chime);
     // What may play for the piece, best first: each is tried until the device takes one.
     QList<SoundOutput::Clip> clipsFor(const CallSpeech::Piece& piece);
@@ -122,6 +129,8 @@ private:
     bool m_busy = false;
     // Worker only: in a burst of short forms; the voice works; when it may try again.
     bool m_burst = false;
+    // Worker only: how long a short announcement takes, as the last ones took.
+    std::chrono::milliseconds m_shortLength{5000};
     bool m_working = true;
     Clock::time_point m_retryAt;
     QSet<QString> m_refused;

@@ -84,6 +84,7 @@ private slots:
     void aQuietHallHearsEachCallInFull();
     void aBurstIsShortWithOneChimeAndTheNewestPerCounter();
     void aCallTooOldWhenItsTurnComesIsNotHeard();
+    void aBacklogGivesWayToTheNewerCalls();
     void refusedRecordingsFallBackToTheShippedOnes_data();
     void refusedRecordingsFallBackToTheShippedOnes();
     void modes_data();
@@ -209,6 +210,34 @@ void VoiceQueueTest::aCallTooOldWhenItsTurnComesIsNotHeard() {
     QCOMPARE(
         heardIn(speaker.clips(), recordings),
         names(CallSpeech::pieces(kA123)) + names(CallSpeech::pieces({"C", 5, "4", "", false})));
+}
+
+// While one call plays, a call already past half its limit (but within it) waits with two
+// new ones behind it, which could not all begin within half the limit: the old one gives way
+// and the two new ones are said, short. Alone, an old call within its limit is still said.
+void VoiceQueueTest::aBacklogGivesWayToTheNewerCalls() {
+    Speaker speaker;
+    Recordings recordings;
+    VoiceQueue queue(recordings.dir());
+    Finished done(queue);
+    queue.setAgeLimit(std::chrono::seconds(20));
+    queue.announce(kA123);
+    QVERIFY(QTest::qWaitFor([&] { return !done.started.isEmpty(); }, 5000));
+    const CallSpeech::Call fresh1{"C", 5, "4", "", false};
+    const CallSpeech::Call fresh2{"C", 6, "7", "", false};
+    const QList<quint64> ids =
+        queue.announce({{kB7, std::chrono::seconds(12)}, {fresh1, {}}, {fresh2, {}}});
+    QVERIFY(done.waitFor(3));
+    QCOMPARE(done.skipped,
+             (QList<std::pair<quint64, VoiceQueue::Skip>>{{ids.at(0), VoiceQueue::Skip::Behind}}));
+    QCOMPARE(done.finished.mid(1), ids.mid(1));
+
+    const quint64 alone = queue.announce(kB7, std::chrono::seconds(12));
+    QVERIFY(done.waitFor(4));
+    QCOMPARE(done.finished.last(), alone);
+    QCOMPARE(heardIn(speaker.clips(), recordings),
+             names(CallSpeech::pieces(kA123)) + names(CallSpeech::shortPieces(fresh1, true)) +
+                 names(CallSpeech::shortPieces(fresh2, false)) + names(CallSpeech::pieces(kB7)));
 }
 
 // An office chime that would block or is not a WAV file of a reasonable size is refused
