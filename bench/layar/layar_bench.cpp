@@ -348,6 +348,7 @@ int main(int argc, char** argv) {
     const int calls = argc > 1 ? std::atoi(argv[1]) : 100;
     const int hallSeconds = argc > 2 ? std::atoi(argv[2]) : 60;
     const int idleSeconds = argc > 3 ? std::atoi(argv[3]) : 20;
+    const int screenSeconds = argc > 4 ? std::atoi(argv[4]) : 120;
     const BenchServer server = BenchServer::fromEnvironment();
     prepare(server);
     Desks desks(server);
@@ -448,6 +449,68 @@ int main(int argc, char** argv) {
                     hallSeconds, lost, doubled);
         std::printf("RESULT layar_hall_lost %d\nRESULT layar_hall_doubled %d\n", lost, doubled);
         desks.clear();
+    }
+
+    // 3b. The screen with its shipped hold, the voice off: Poisson calls at 20, 10 and 5 a
+    // minute for `screenSeconds` each. Commit to the last-calls list (the list is filled as the
+    // calls arrive), and how far behind its arrival each call reached the big place.
+    {
+        LayarApp layar(folder.path());
+        layar.voice().setMode(VoiceMode::Off);
+        std::map<std::string, Clock::time_point> arrived;
+        QObject::connect(&layar, &LayarApp::callsArrived, [&](const QList<CallFeed::NewCall>& c) {
+            for (const auto& n : c) {
+                arrived.emplace(std::to_string(n.call.ticketId), Clock::now());
+            }
+        });
+        layar.show(true);
+        settle(1500);
+        for (const double rate : {20.0, 10.0, 5.0}) {
+            arrived.clear();
+            std::vector<double> behind;
+            qint64 shown = layar.window().latestCall() ? layar.window().latestCall()->callId : 0;
+            const int count = std::max(2, static_cast<int>(rate * screenSeconds / 60));
+            std::atomic<bool> done{false};
+            std::thread t([&] {
+                desks.run(count, 1, [rate](std::mt19937& r) {
+                    std::exponential_distribution<double> next(rate / 60000.0);
+                    return std::chrono::milliseconds(static_cast<int>(next(r)));
+                });
+                done = true;
+            });
+            QElapsedTimer tail;
+            while (!done || !tail.isValid() || tail.elapsed() < 8000) {
+                if (done && !tail.isValid()) {
+                    tail.start();
+                }
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+                const auto latest = layar.window().latestCall();
+                if (latest && latest->callId != shown) {
+                    shown = latest->callId;
+                    const auto at = arrived.find(std::to_string(latest->ticketId));
+                    if (at != arrived.end()) {
+                        behind.push_back(ms(Clock::now() - at->second) / 1000.0);
+                    }
+                }
+            }
+            t.join();
+            std::vector<double> listed;
+            int missing = 0;
+            for (const Desks::Made& m : desks.made()) {
+                if (arrived.contains(m.ticket)) {
+                    listed.push_back(ms(arrived[m.ticket] - m.committed));
+                } else {
+                    ++missing;
+                }
+            }
+            std::printf(
+                "screen_hold rate=%.0f/min calls=%zu unlisted=%d commit_to_list p50=%.0fms "
+                "p99=%.0fms max=%.0fms big_place shown=%zu behind p50=%.1fs max=%.1fs\n",
+                rate, desks.made().size(), missing, percentile(listed, 0.5),
+                percentile(listed, 0.99), percentile(listed, 1.0), behind.size(),
+                percentile(behind, 0.5), percentile(behind, 1.0));
+            desks.clear();
+        }
     }
 
     // 4. The voice's lag at 20 calls a minute (Poisson arrivals) for 30 minutes, from the real
