@@ -645,13 +645,18 @@ private slots:
     }
 
 private:
-    // The server's accounts and the administration's own record of the ones it made.
+    // The accounts and tenants the hostile names could reach: this test's own, root, any
+    // name with a quote or a backquote, and the administration's record of those. Other tests
+    // of the same server make and drop their own accounts meanwhile.
     QString ownAccounts() {
         QString all;
         for (const char* sql :
-             {"SELECT User, Host FROM mysql.global_priv ORDER BY 1, 2",
-              "SELECT * FROM desk_account_made ORDER BY 1",
-              "SELECT * FROM tenant WHERE tenant_id NOT LIKE 'ADWH' ORDER BY 1"}) {
+             {"SELECT User, Host FROM mysql.global_priv WHERE User LIKE 'adw%' OR User = 'root' "
+              "OR User LIKE '%''%' OR User LIKE '%`%' OR Host LIKE '%''%' ORDER BY 1, 2",
+              "SELECT * FROM desk_account_made WHERE db_user LIKE 'adw%' OR db_user LIKE '%''%' "
+              "OR db_user LIKE '%`%' OR db_host LIKE '%''%' ORDER BY 1",
+              "SELECT * FROM tenant WHERE tenant_id LIKE 'ADW%' AND tenant_id <> 'ADWH' "
+              "OR tenant_id LIKE '%''%' ORDER BY 1"}) {
             for (const QStringList& r : m_admin->root().query(QString::fromLatin1(sql))) {
                 all += r.join(QLatin1Char('|')) + QLatin1Char('\n');
             }
