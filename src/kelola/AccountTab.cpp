@@ -14,6 +14,7 @@
 
 #include "kelola/AccountSecretDialog.h"
 #include "kelola/AccountText.h"
+#include "kelola/AdminTable.h"
 #include "kelola/Confirm.h"
 
 namespace {
@@ -121,9 +122,7 @@ void AccountTab::showAccounts(const QList<AdminAccount>& accounts) {
             a.shared ? QStringLiteral("semua layanan") : a.zone,
             a.madeAt,
             a.exists ? QStringLiteral("Ada") : QStringLiteral("Tidak ada lagi di server")};
-        for (int c = 0; c < cells.size(); ++c) {
-            m_table->setItem(r, c, new QTableWidgetItem(cells.at(c)));
-        }
+        AdminTable::setRow(m_table, r, cells);
         if (a.user == chosen) {
             m_table->selectRow(r);
         }
@@ -145,12 +144,7 @@ QString AccountTab::zone() const {
 }
 
 const AdminAccount* AccountTab::selected() const {
-    const QList<QTableWidgetItem*> items = m_table->selectedItems();
-    if (items.isEmpty()) {
-        return nullptr;
-    }
-    const int row = items.first()->row();
-    return row < m_shown.size() ? &m_shown.at(row) : nullptr;
+    return AdminTable::selected(m_table, m_shown);
 }
 
 // The selected account's zone, ticked, for a change.

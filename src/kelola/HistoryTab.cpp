@@ -5,6 +5,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "kelola/AdminTable.h"
+
 HistoryTab::HistoryTab(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
     m_table = new QTableWidget(0, 5);
@@ -23,9 +25,7 @@ void HistoryTab::showChanges(const QList<AdminChange>& changes) {
     for (int r = 0; r < changes.size(); ++r) {
         const AdminChange& c = changes.at(r);
         const QStringList cells{c.at, c.by, c.action, c.target, c.details};
-        for (int col = 0; col < cells.size(); ++col) {
-            m_table->setItem(r, col, new QTableWidgetItem(cells.at(col)));
-        }
+        AdminTable::setRow(m_table, r, cells);
     }
     m_table->resizeColumnsToContents();
 }

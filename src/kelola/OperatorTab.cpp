@@ -11,6 +11,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "kelola/AdminTable.h"
 #include "platform/widgets/MessageBox.h"
 
 namespace {
@@ -110,9 +111,7 @@ void OperatorTab::showOperators(const QList<AdminOperator>& operators) {
         const QStringList cells{op.userName, op.fullName,
                                 op.tenantId + QStringLiteral(" - ") + op.tenantName, op.loket,
                                 op.active ? QStringLiteral("Aktif") : QStringLiteral("Nonaktif")};
-        for (int c = 0; c < cells.size(); ++c) {
-            m_table->setItem(r, c, new QTableWidgetItem(cells.at(c)));
-        }
+        AdminTable::setRow(m_table, r, cells);
         if (op.userName == chosen) {
             m_table->selectRow(r);
         }
@@ -130,12 +129,7 @@ AdminOperator OperatorTab::typed() const {
 }
 
 const AdminOperator* OperatorTab::selected() const {
-    const QList<QTableWidgetItem*> items = m_table->selectedItems();
-    if (items.isEmpty()) {
-        return nullptr;
-    }
-    const int row = items.first()->row();
-    return row < m_shown.size() ? &m_shown.at(row) : nullptr;
+    return AdminTable::selected(m_table, m_shown);
 }
 
 void OperatorTab::fillForm() {

@@ -9,6 +9,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "kelola/AdminTable.h"
 #include "kelola/Confirm.h"
 
 namespace {
@@ -89,9 +90,7 @@ void TenantTab::showTenants(const QList<AdminTenant>& tenants) {
                                 t.standard,
                                 t.active ? QStringLiteral("Melayani") : QStringLiteral("Berhenti"),
                                 QString::number(t.operators)};
-        for (int c = 0; c < cells.size(); ++c) {
-            m_table->setItem(r, c, new QTableWidgetItem(cells.at(c)));
-        }
+        AdminTable::setRow(m_table, r, cells);
         if (t.id == chosen) {
             m_table->selectRow(r);
         }
@@ -111,12 +110,7 @@ AdminTenant TenantTab::typed() const {
 }
 
 const AdminTenant* TenantTab::selected() const {
-    const QList<QTableWidgetItem*> items = m_table->selectedItems();
-    if (items.isEmpty()) {
-        return nullptr;
-    }
-    const int row = items.first()->row();
-    return row < m_shown.size() ? &m_shown.at(row) : nullptr;
+    return AdminTable::selected(m_table, m_shown);
 }
 
 void TenantTab::fillForm() {
